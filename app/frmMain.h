@@ -1,0 +1,57 @@
+// The main window: the Capture button, the thumbnail, the counter, the save
+// type and the file-name prefix, and the menus that open everything else.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/controls.h"
+#include "platform/form.h"
+
+namespace glint {
+
+class frmMain : public Form {
+public:
+    frmMain();
+    bool Create();
+
+    // Copies the display rectangle into a new bitmap and puts it on the clipboard.
+    // Returns whether the clipboard took it; when it did not, `kept` receives the
+    // bitmap so the capture is not lost.
+    bool CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                       unique_hbitmap& kept);
+
+    // Controls, in creation order.
+    TextBox& txtPix;
+    CommandButton& Command2;
+    Label& lblSaveType;
+    ImageBox& Image2;
+    Label& Label2;
+    ImageBox& Image1;
+
+protected:
+    void Form_Load() override;
+    void Form_Paint() override;
+    void Form_Unload(bool& cancel) override;
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void Command2_Click();
+    void lblSaveType_DblClick();
+    void mnuToolsPix_Click();
+    void mnuToolExit_Click();
+    void mnuHelpContents_Click();
+    void mnuViewBrowser_Click();
+    void mnuHelpAbout_Click();
+
+    void CaptureOnce();
+    void WriteGeometry();
+    bool unloaded_ = false;
+    bool capturing_ = false;
+    bool captureQueued_ = false;
+};
+
+// The one main window, first opened and last closed; the other windows paint
+// their backdrop from its Image2.
+frmMain& MainWindow();
+
+}  // namespace glint

@@ -1,0 +1,14 @@
+// Command identifiers of the main window's menus.
+#pragma once
+
+namespace glint {
+
+enum MenuId : unsigned {
+    kMnuToolsPix = 101,
+    kMnuToolExit = 102,
+    kMnuHelpContents = 201,
+    kMnuViewBrowser = 202,
+    kMnuHelpAbout = 203,
+};
+
+}  // namespace glint

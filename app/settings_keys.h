@@ -1,0 +1,29 @@
+// Names, defaults and text forms of everything the program keeps in the
+// per-user settings store. Portable: no Win32 here.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace glint {
+
+inline constexpr std::wstring_view kApplicationTitle = L"The Bramblegate Screenshot Utility";
+inline constexpr std::wstring_view kSettingsSection = L"Settings";
+
+inline constexpr std::wstring_view kKeyLastCaption = L"LastCaption";
+inline constexpr std::wstring_view kKeyLastSaveType = L"LastSaveType";
+inline constexpr std::wstring_view kDefaultCaption = L"ZenthaPix";
+inline constexpr std::wstring_view kDefaultSaveType = L"Incremental";
+
+// Written at every close in this order; never read back.
+inline constexpr std::array<std::wstring_view, 4> kGeometryKeys = {L"MainLeft", L"MainTop",
+                                                                   L"MainWidth", L"MainHeight"};
+
+// The text of one geometry value: a single-precision number of twips. Whole
+// numbers are plain digits with a leading minus when negative; other values
+// (only possible where a pixel is not a whole number of twips) carry at most
+// seven significant digits, with no exponent and no trailing zeros.
+std::wstring GeometryText(float twips);
+
+}  // namespace glint

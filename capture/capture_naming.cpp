@@ -1,0 +1,117 @@
+#include "capture/capture_naming.h"
+
+#include <array>
+#include <cwctype>
+
+namespace glint {
+
+bool IsIncremental(std::wstring_view saveType) { return saveType == kIncremental; }
+
+std::wstring ToggledSaveType(std::wstring_view saveType) {
+    return std::wstring(IsIncremental(saveType) ? kTimeStamp : kIncremental);
+}
+
+std::int16_t ParseCounter(std::wstring_view text) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    if (i == text.size()) return 0;
+    long value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < L'0' || text[i] > L'9') return 0;
+        value = value * 10 + (text[i] - L'0');
+        if (value > 32768) return 0;
+    }
+    if (negative) value = -value;
+    if (value < -32768 || value > 32767) return 0;
+    return static_cast<std::int16_t>(value);
+}
+
+std::wstring CounterText(std::int16_t value) { return std::to_wstring(value); }
+
+std::int16_t NextCounter(std::int16_t value) {
+    const auto bits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(value) + 1u);
+    return static_cast<std::int16_t>(bits);
+}
+
+std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText) {
+    std::wstring name(prefix);
+    name.append(counterText);
+    name.append(L".bmp");
+    return name;
+}
+
+namespace {
+
+void AppendTwoDigits(std::wstring& text, int value) {
+    const int v = ((value % 100) + 100) % 100;
+    text.push_back(static_cast<wchar_t>(L'0' + v / 10));
+    text.push_back(static_cast<wchar_t>(L'0' + v % 10));
+}
+
+bool IsReservedDeviceName(std::wstring_view name) {
+    // The system looks at the part before the first dot, ignoring trailing
+    // spaces: "nul.bmp" and "aux .bmp" both open a device.
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+    std::wstring upper;
+    for (wchar_t c : base) upper.push_back(static_cast<wchar_t>(std::towupper(c)));
+    static constexpr std::array<std::wstring_view, 5> kPlain = {L"CON", L"PRN", L"AUX", L"NUL",
+                                                                L"CONIN$"};
+    for (auto reserved : kPlain) {
+        if (upper == reserved) return true;
+    }
+    if (upper == L"CONOUT$") return true;
+    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) {
+        const wchar_t digit = upper[3];
+        // Superscript one, two and three count as digits here too.
+        return (digit >= L'1' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' ||
+               digit == L'\u00B3';
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time) {
+    std::wstring name(prefix);
+    AppendTwoDigits(name, date.year);
+    AppendTwoDigits(name, date.month);
+    AppendTwoDigits(name, date.day);
+    name.push_back(L'-');
+    AppendTwoDigits(name, time.hour);
+    AppendTwoDigits(name, time.minute);
+    AppendTwoDigits(name, time.second);
+    name.append(L".bmp");
+    return name;
+}
+
+std::optional<std::wstring> FileNameProblem(std::wstring_view name) {
+    if (name.empty()) return L"The file name is empty.";
+    for (wchar_t c : name) {
+        if (c == L'\\' || c == L'/') {
+            return L"The file-name prefix holds a path separator (\\ or /); captures are saved "
+                   L"in the current folder only.";
+        }
+        if (c == L':') {
+            return L"The file-name prefix holds a colon, which would name a drive or a stream "
+                   L"instead of a file.";
+        }
+        if (c < 32 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') {
+            return L"The file-name prefix holds a character that file names may not contain "
+                   L"(< > \" | ? * or a control character).";
+        }
+    }
+    if (name.back() == L'.' || name.back() == L' ') {
+        return L"A file name may not end with a dot or a space.";
+    }
+    if (IsReservedDeviceName(name)) {
+        return L"The name is reserved for a device by Windows (such as CON, NUL, COM1 or LPT1).";
+    }
+    return std::nullopt;
+}
+
+}  // namespace glint

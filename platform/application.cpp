@@ -1,0 +1,72 @@
+#include "platform/application.h"
+
+#include "platform/form.h"
+#include "resources/resource_ids.h"
+
+namespace glint {
+
+Application& Application::Get() {
+    static Application application;
+    return application;
+}
+
+void Application::Initialise(HINSTANCE instance) {
+    instance_ = instance;
+    {
+        window_dc screen(nullptr);
+        if (screen) dpi_ = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
+        if (dpi_ <= 0) dpi_ = 96;
+    }
+    // The shared icons live as long as the process; window classes refer to them.
+    largeIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON,
+                                                 ::GetSystemMetrics(SM_CXICON),
+                                                 ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
+    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON,
+                                                 ::GetSystemMetrics(SM_CXSMICON),
+                                                 ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    // The button picture is the icon at its own 32 x 32 pixels, whatever the DPI.
+    unique_hicon picture(static_cast<HICON>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
+    iconPicture_ = Picture::FromIcon(std::move(picture), 32, 32);
+}
+
+HWND Application::ParkingOwner() {
+    if (parkingOwner_) return parkingOwner_;
+    static constexpr wchar_t kClass[] = L"GlintParkingOwner";
+    WNDCLASSEXW wc{sizeof wc};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = instance_;
+    wc.lpszClassName = kClass;
+    ::RegisterClassExW(&wc);
+    parkingOwner_ = ::CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                      instance_, nullptr);
+    return parkingOwner_;
+}
+
+int Application::Run() {
+    MSG message{};
+    while (true) {
+        const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+        Form* form = nullptr;
+        for (Form* open : openWindows_.windows()) {
+            if (open->hwnd() == root) form = open;
+        }
+        if (form) {
+            if (form->Accelerators() &&
+                ::TranslateAcceleratorW(root, form->Accelerators(), &message)) {
+                continue;
+            }
+            // Tab, Enter and Esc move focus and press the default and cancel
+            // buttons, as in a dialog.
+            if (::IsDialogMessageW(root, &message)) continue;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    if (parkingOwner_) ::DestroyWindow(parkingOwner_);
+    return static_cast<int>(message.wParam);
+}
+
+}  // namespace glint

@@ -1,0 +1,375 @@
+#include "platform/form.h"
+
+#include <windowsx.h>
+
+#include "platform/application.h"
+#include "platform/twips.h"
+
+namespace glint {
+
+namespace {
+
+bool RegisterFormClass(const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW existing{sizeof existing};
+    HINSTANCE instance = Application::Get().Instance();
+    if (::GetClassInfoExW(instance, name, &existing)) return true;
+    WNDCLASSEXW wc{sizeof wc};
+    // Double-clicks reach the form so a windowless label can answer them.
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = instance;
+    wc.hIcon = Application::Get().LargeIcon();
+    wc.hIconSm = Application::Get().SmallIcon();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;  // the paint routine fills the back colour itself
+    wc.lpszClassName = name;
+    return ::RegisterClassExW(&wc) != 0;
+}
+
+DWORD StyleFor(const FormDesign& design) {
+    DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+    style |= design.frame == FrameStyle::FixedDialog ? WS_DLGFRAME : WS_BORDER;
+    if (design.clipControls) style |= WS_CLIPCHILDREN;
+    return style;
+}
+
+DWORD ExStyleFor(const FormDesign& design) {
+    DWORD exStyle = WS_EX_WINDOWEDGE;
+    if (design.frame == FrameStyle::FixedDialog) exStyle |= WS_EX_DLGMODALFRAME;
+    if (design.showInTaskbar) exStyle |= WS_EX_APPWINDOW;
+    return exStyle;
+}
+
+}  // namespace
+
+Form::~Form() {
+    if (hwnd_) {
+        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        ::DestroyWindow(hwnd_);
+    }
+}
+
+bool Form::Create(const FormDesign& design) {
+    if (hwnd_) return true;
+    if (!RegisterFormClass(design.className, &Form::WindowProc)) return false;
+    clipControls_ = design.clipControls;
+    backColour_ = design.backColour;
+    const DWORD style = StyleFor(design);
+    const DWORD exStyle = ExStyleFor(design);
+    HWND owner = design.showInTaskbar ? nullptr : Application::Get().ParkingOwner();
+    HWND hwnd = ::CreateWindowExW(exStyle, design.className, design.caption.c_str(), style,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
+                                  design.menu, Application::Get().Instance(), this);
+    if (!hwnd) {
+        if (design.menu) ::DestroyMenu(design.menu);
+        return false;
+    }
+    PlaceWindow(design, style, exStyle);
+    defaultFont_ = CreateFontFromSpec(kDefaultFont, Dpi());
+    for (auto& child : children_) child->CreateWindowFor(*this);
+    Form_Load();
+    return true;
+}
+
+void Form::PlaceWindow(const FormDesign& design, DWORD style, DWORD exStyle) {
+    const int clientWidth = ToPixels(design.clientWidth);
+    const int clientHeight = ToPixels(design.clientHeight);
+    RECT frame{0, 0, clientWidth, clientHeight};
+    ::AdjustWindowRectEx(&frame, style, design.menu != nullptr, exStyle);
+    int width = frame.right - frame.left;
+    int height = frame.bottom - frame.top;
+    RECT current{};
+    ::GetWindowRect(hwnd_, &current);
+    int x = current.left;
+    int y = current.top;
+    if (design.placement == Placement::Explicit) {
+        x = ToPixels(design.clientLeft) + frame.left;
+        y = ToPixels(design.clientTop) + frame.top;
+    } else if (design.placement == Placement::CentreScreen) {
+        RECT work{};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        x = work.left + (work.right - work.left - width) / 2;
+        y = work.top + (work.bottom - work.top - height) / 2;
+    }
+    ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A menu bar that wraps onto a second line makes the estimate short; measure
+    // the real client area and correct once.
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd_, &origin);
+    const int dw = clientWidth - client.right;
+    const int dh = clientHeight - client.bottom;
+    int dx = 0;
+    int dy = 0;
+    if (design.placement == Placement::Explicit) {
+        dx = ToPixels(design.clientLeft) - origin.x;
+        dy = ToPixels(design.clientTop) - origin.y;
+    }
+    if (dw || dh || dx || dy) {
+        ::SetWindowPos(hwnd_, nullptr, x + dx, y + dy, width + dw, height + dh,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void Form::Show() {
+    if (!hwnd_) return;
+    if (::IsIconic(hwnd_)) {
+        ::ShowWindow(hwnd_, SW_RESTORE);
+    } else {
+        ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+    }
+    ::SetForegroundWindow(hwnd_);
+    ::BringWindowToTop(hwnd_);
+}
+
+void Form::Close() {
+    if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+}
+
+void Form::Minimise() {
+    if (hwnd_) ::ShowWindow(hwnd_, SW_MINIMIZE);
+}
+
+void Form::Restore() {
+    if (hwnd_) ::ShowWindow(hwnd_, SW_RESTORE);
+}
+
+double Form::Left() const {
+    RECT r{};
+    if (hwnd_) ::GetWindowRect(hwnd_, &r);
+    return ToTwips(r.left);
+}
+
+double Form::Top() const {
+    RECT r{};
+    if (hwnd_) ::GetWindowRect(hwnd_, &r);
+    return ToTwips(r.top);
+}
+
+double Form::Width() const {
+    RECT r{};
+    if (hwnd_) ::GetWindowRect(hwnd_, &r);
+    return ToTwips(r.right - r.left);
+}
+
+double Form::Height() const {
+    RECT r{};
+    if (hwnd_) ::GetWindowRect(hwnd_, &r);
+    return ToTwips(r.bottom - r.top);
+}
+
+int Form::Dpi() const { return Application::Get().Dpi(); }
+int Form::ToPixels(double twips) const { return TwipsToPixels(twips, Dpi()); }
+double Form::ToTwips(int pixels) const { return PixelsToTwips(pixels, Dpi()); }
+
+void Form::PaintPicture(const Picture& picture, double x, double y) {
+    if (paintDc_) {
+        picture.Draw(paintDc_, ToPixels(x), ToPixels(y));
+        return;
+    }
+    // Outside a paint the drawing goes straight onto the window, as it would
+    // have during one.
+    window_dc dc(hwnd_);
+    if (dc) picture.Draw(dc.get(), ToPixels(x), ToPixels(y));
+}
+
+void Form::Invalidate(const RECT* pixels) const {
+    if (hwnd_) ::InvalidateRect(hwnd_, pixels, FALSE);
+}
+
+COLORREF Form::BackColour() const {
+    return backColour_ == CLR_INVALID ? ::GetSysColor(COLOR_BTNFACE) : backColour_;
+}
+
+void Form::PaintTo(HDC dc, const RECT& clip) {
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    saved_dc state(dc);
+    ::IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    unique_hbrush back(::CreateSolidBrush(BackColour()));
+    ::FillRect(dc, &client, back.get());
+    if (background_) background_->Draw(dc, 0, 0);
+    paintDc_ = dc;
+    Form_Paint();
+    for (const auto& control : windowless_) {
+        if (control->Visible()) control->Draw(dc);
+    }
+    paintDc_ = nullptr;
+}
+
+void Form::OnPaintMessage() {
+    if (clipControls_) {
+        // The whole client area is repainted on every paint, not only the
+        // part that was uncovered.
+        ::InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    PAINTSTRUCT ps{};
+    HDC dc = ::BeginPaint(hwnd_, &ps);
+    if (dc) PaintTo(dc, ps.rcPaint);
+    ::EndPaint(hwnd_, &ps);
+    if (!clipControls_) {
+        // Without clipping the backdrop covered the children too; they
+        // repaint themselves on top.
+        for (const auto& child : children_) {
+            RECT r{};
+            if (!child->hwnd() || !::GetWindowRect(child->hwnd(), &r)) continue;
+            ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+            RECT overlap{};
+            if (::IntersectRect(&overlap, &r, &ps.rcPaint)) {
+                ::InvalidateRect(child->hwnd(), nullptr, TRUE);
+            }
+        }
+    }
+}
+
+void Form::OnCommandMessage(WPARAM wParam, LPARAM lParam) {
+    const WORD id = LOWORD(wParam);
+    const WORD code = HIWORD(wParam);
+    if (lParam == 0) {
+        // Menu items and accelerators; IDOK and IDCANCEL come from Enter and
+        // Esc through the dialog keyboard handling.
+        if (id == IDOK || id == IDCANCEL) {
+            for (const auto& child : children_) {
+                auto* button = dynamic_cast<CommandButton*>(child.get());
+                if (button && ((id == IDOK && button->IsDefault()) ||
+                               (id == IDCANCEL && button->IsCancel()))) {
+                    button->Click();
+                    return;
+                }
+            }
+        }
+        auto handler = menuHandlers_.find(id);
+        if (handler != menuHandlers_.end()) {
+            auto run = handler->second;  // a handler may close the form
+            run();
+        }
+        return;
+    }
+    for (const auto& child : children_) {
+        if (child->id() == id && child->hwnd() == reinterpret_cast<HWND>(lParam)) {
+            child->OnCommand(code);
+            return;
+        }
+    }
+}
+
+bool Form::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
+    for (const auto& child : children_) {
+        if (child->hwnd() == item.hwndItem) return child->OnDrawItem(item);
+    }
+    return false;
+}
+
+WindowlessControl* Form::HitTest(POINT pixels) const {
+    for (auto it = windowless_.rbegin(); it != windowless_.rend(); ++it) {
+        if (!(*it)->Visible()) continue;
+        const RECT r = (*it)->PixelRect();
+        if (::PtInRect(&r, pixels)) return it->get();
+    }
+    return nullptr;
+}
+
+void Form::OnMouse(UINT message, LPARAM lParam) {
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    WindowlessControl* hit = HitTest(point);
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            pressed_ = hit;
+            ::SetCapture(hwnd_);
+            break;
+        case WM_LBUTTONUP: {
+            WindowlessControl* pressed = pressed_;
+            pressed_ = nullptr;
+            ::ReleaseCapture();
+            if (hit && hit == pressed && hit->onClick) hit->onClick();
+            break;
+        }
+        case WM_LBUTTONDBLCLK:
+            pressed_ = hit;
+            ::SetCapture(hwnd_);
+            if (hit && hit->onDblClick) hit->onDblClick();
+            break;
+        default:
+            break;
+    }
+}
+
+void Form::OnCloseMessage() {
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (!cancel && hwnd_) ::DestroyWindow(hwnd_);
+}
+
+void Form::OnCreated(HWND hwnd) {
+    hwnd_ = hwnd;
+    Application::Get().OpenWindows().Opened(this);
+}
+
+void Form::OnDestroyed() {
+    auto& open = Application::Get().OpenWindows();
+    open.Closed(this);
+    if (open.empty()) ::PostQuitMessage(0);
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            OnPaintMessage();
+            return 0;
+        case WM_PRINTCLIENT: {
+            RECT client{};
+            ::GetClientRect(hwnd_, &client);
+            PaintTo(reinterpret_cast<HDC>(wParam), client);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers every pixel
+        case WM_COMMAND:
+            OnCommandMessage(wParam, lParam);
+            return 0;
+        case WM_DRAWITEM:
+            if (OnDrawItemMessage(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            OnMouse(message, lParam);
+            return 0;
+        case WM_CAPTURECHANGED:
+            pressed_ = nullptr;
+            return 0;
+        case WM_CLOSE:
+            OnCloseMessage();
+            return 0;
+        case WM_DESTROY:
+            OnDestroyed();
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* form = static_cast<Form*>(create->lpCreateParams);
+        if (form) {
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+            form->OnCreated(hwnd);
+        }
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    auto* form = reinterpret_cast<Form*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        form->hwnd_ = nullptr;
+        for (auto& child : form->children_) child->hwnd_ = nullptr;
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return form->HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace glint

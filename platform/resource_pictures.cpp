@@ -1,0 +1,36 @@
+#include "platform/resource_pictures.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <span>
+
+#include "platform/application.h"
+#include "platform/gif_decoder.h"
+
+namespace glint {
+
+namespace {
+
+std::span<const std::uint8_t> ResourceBytes(int id) {
+    HINSTANCE instance = Application::Get().Instance();
+    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    if (!found) return {};
+    HGLOBAL loaded = ::LoadResource(instance, found);
+    const DWORD size = ::SizeofResource(instance, found);
+    const void* data = loaded ? ::LockResource(loaded) : nullptr;
+    if (!data) return {};
+    return {static_cast<const std::uint8_t*>(data), size};
+}
+
+}  // namespace
+
+std::shared_ptr<Picture> LoadGifResource(int id) {
+    const auto bytes = ResourceBytes(id);
+    if (bytes.empty()) return nullptr;
+    const auto image = DecodeGif(bytes);
+    if (!image) return nullptr;
+    return Picture::FromIndexedImage(*image);
+}
+
+}  // namespace glint

@@ -1,0 +1,73 @@
+#include "platform/settings_store.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/handles.h"
+
+namespace glint {
+
+namespace {
+
+std::wstring KeyPath(std::wstring_view application, std::wstring_view section) {
+    std::wstring path = L"Software\\";
+    path.append(application);
+    path.push_back(L'\\');
+    path.append(section);
+    return path;
+}
+
+}  // namespace
+
+std::wstring ReadSetting(std::wstring_view application, std::wstring_view section,
+                         std::wstring_view key, std::wstring_view defaultText) {
+    HKEY raw = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
+                        KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) {
+        return std::wstring(defaultText);
+    }
+    unique_hkey settings(raw);
+    const std::wstring name(key);
+    // The value can change size between the two calls when another copy of the
+    // program writes it; try again a few times rather than read a torn value.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0;
+        DWORD bytes = 0;
+        LSTATUS status =
+            ::RegQueryValueExW(settings.get(), name.c_str(), nullptr, &type, nullptr, &bytes);
+        if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring(defaultText);
+        std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+        status = ::RegQueryValueExW(settings.get(), name.c_str(), nullptr, &type,
+                                    reinterpret_cast<BYTE*>(buffer.data()), &size);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring(defaultText);
+        // A stored string need not carry its terminator, nor an even byte count.
+        std::size_t length = size / sizeof(wchar_t);
+        if (length > buffer.size()) length = buffer.size();
+        std::wstring text(buffer.data(), length);
+        const std::size_t end = text.find(L'\0');
+        if (end != std::wstring::npos) text.resize(end);
+        return text;
+    }
+    return std::wstring(defaultText);
+}
+
+unsigned long WriteSetting(std::wstring_view application, std::wstring_view section,
+                           std::wstring_view key, std::wstring_view text) {
+    HKEY raw = nullptr;
+    LSTATUS status =
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, nullptr,
+                          REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &raw, nullptr);
+    if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
+    unique_hkey settings(raw);
+    const std::wstring name(key);
+    const std::wstring value(text);
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    status = ::RegSetValueExW(settings.get(), name.c_str(), 0, REG_SZ,
+                              reinterpret_cast<const BYTE*>(value.c_str()), bytes);
+    return static_cast<unsigned long>(status);
+}
+
+}  // namespace glint
