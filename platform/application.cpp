@@ -33,7 +33,8 @@ void Application::Initialise(HINSTANCE instance) {
 HWND Application::ParkingOwner() {
     if (parkingOwner_) return parkingOwner_;
     static constexpr wchar_t kClass[] = L"GlintParkingOwner";
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = instance_;
     wc.lpszClassName = kClass;

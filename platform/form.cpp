@@ -10,10 +10,12 @@ namespace glint {
 namespace {
 
 bool RegisterFormClass(const wchar_t* name, WNDPROC proc) {
-    WNDCLASSEXW existing{sizeof existing};
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
     HINSTANCE instance = Application::Get().Instance();
     if (::GetClassInfoExW(instance, name, &existing)) return true;
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     // Double-clicks reach the form so a windowless label can answer them.
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = proc;

@@ -1,0 +1,326 @@
+#include "glint_process.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+struct FindState {
+    DWORD pid;
+    const wchar_t* className;
+    const wchar_t* text;
+    HWND found;
+};
+
+std::wstring ClassName(HWND hwnd) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(hwnd, name, 256);
+    return name;
+}
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+    auto* state = reinterpret_cast<FindState*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != state->pid || !::IsWindowVisible(hwnd)) return TRUE;
+    if (state->className && ::lstrcmpiW(ClassName(hwnd).c_str(), state->className) != 0) {
+        return TRUE;
+    }
+    if (state->text && WindowText(hwnd) != state->text) return TRUE;
+    state->found = hwnd;
+    return FALSE;
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+std::wstring ProgramDirectory() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring directory = path;
+    return directory.substr(0, directory.find_last_of(L"\\/"));
+}
+
+TempDirectory::TempDirectory() {
+    static unsigned sequence = 0;
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + L"glint-e2e-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++sequence) + L"-" + std::to_wstring(::GetTickCount());
+    ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+TempDirectory::~TempDirectory() {
+    for (const std::wstring& name : Files()) {
+        const std::wstring file = File(name);
+        ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(file.c_str());
+    }
+    ::RemoveDirectoryW(path_.c_str());
+}
+
+std::vector<std::wstring> TempDirectory::Files() const {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((path_ + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(data.cFileName);
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+namespace settings {
+
+void Clear() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey); }
+
+std::optional<std::wstring> Read(const wchar_t* name) {
+    DWORD size = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, nullptr,
+                       &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (::RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr,
+                       value.data(), &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.resize(size / sizeof(wchar_t));
+    while (!value.empty() && value.back() == L'\0') value.pop_back();
+    return value;
+}
+
+void Write(const wchar_t* name, const std::wstring& value) {
+    WriteRaw(name, REG_SZ, value.c_str(),
+             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+}
+
+void WriteRaw(const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) == ERROR_SUCCESS) {
+        ::RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), size);
+        ::RegCloseKey(key);
+    }
+}
+
+std::vector<std::wstring> Names() {
+    std::vector<std::wstring> names;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return names;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[256];
+        DWORD length = 256;
+        if (::RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS) {
+            break;
+        }
+        names.emplace_back(name, length);
+    }
+    ::RegCloseKey(key);
+    return names;
+}
+
+}  // namespace settings
+
+Glint::Glint(const std::wstring& directory) {
+    const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          directory.c_str(), &startup, &info)) {
+        return;
+    }
+    process_ = info.hProcess;
+    pid_ = info.dwProcessId;
+    ::CloseHandle(info.hThread);
+    ::WaitForInputIdle(process_, 10000);
+    WaitFor([&] {
+        FindState state{pid_, nullptr, kMainCaption, nullptr};
+        ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
+        main_ = state.found;
+        return main_ && !::GetUpdateRect(main_, nullptr, FALSE);
+    });
+}
+
+Glint::~Glint() {
+    if (process_) {
+        if (!Exited()) {
+            ::TerminateProcess(process_, 1);
+            ::WaitForSingleObject(process_, 5000);
+        }
+        ::CloseHandle(process_);
+    }
+}
+
+HWND Glint::Child(const wchar_t* className, const wchar_t* text) const {
+    if (!main_) return nullptr;
+    FindState state{pid_, className, text, nullptr};
+    ::EnumChildWindows(main_, MatchWindow, reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+RECT Glint::ClientOnScreen() const {
+    RECT rect{};
+    ::GetClientRect(main_, &rect);
+    ::MapWindowPoints(main_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+bool Glint::WaitForExit(std::chrono::milliseconds timeout) {
+    return process_ && WaitFor([&] { return Exited(); }, timeout);
+}
+
+bool Glint::Exited() const {
+    return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+}
+
+HWND Glint::FindDialog() const {
+    FindState state{pid_, L"#32770", nullptr, nullptr};
+    ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
+    return state.found;
+}
+
+std::wstring Glint::DialogText(HWND dialog) {
+    std::wstring text;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::lstrcmpiW(ClassName(child).c_str(), L"Static") == 0) {
+            if (!text.empty()) text += L"\n";
+            text += WindowText(child);
+        }
+    }
+    return text;
+}
+
+bool Glint::Activate() const {
+    ::SetForegroundWindow(main_);
+    return WaitFor([&] { return ::GetForegroundWindow() == main_; }, 5s);
+}
+
+void PressKeys(std::initializer_list<WORD> keys) {
+    std::vector<INPUT> inputs;
+    for (WORD key : keys) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+        inputs.push_back(input);
+    }
+    for (auto it = keys.end(); it != keys.begin();) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = *--it;
+        input.ki.dwFlags = KEYEVENTF_KEYUP;
+        inputs.push_back(input);
+    }
+    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+std::wstring WindowText(HWND hwnd) {
+    const LRESULT length = ::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = ::SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                          reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+namespace {
+
+Pixels ReadInto32(HDC source, int x, int y, int width, int height) {
+    Pixels pixels;
+    pixels.width = width;
+    pixels.height = height;
+    pixels.data.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP section = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = ::CreateCompatibleDC(source);
+    HGDIOBJ old = ::SelectObject(memory, section);
+    ::BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
+    ::GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = words[i] & 0xffffff;
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(section);
+    return pixels;
+}
+
+}  // namespace
+
+Pixels GrabScreen(const RECT& rect) {
+    HDC screen = ::GetDC(nullptr);
+    Pixels pixels =
+        ReadInto32(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+Pixels BitmapPixels(HBITMAP bitmap) {
+    BITMAP info{};
+    ::GetObjectW(bitmap, sizeof info, &info);
+    HDC screen = ::GetDC(nullptr);
+    HDC source = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(source, bitmap);
+    Pixels pixels = ReadInto32(source, 0, 0, info.bmWidth, info.bmHeight);
+    ::SelectObject(source, old);
+    ::DeleteDC(source);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+std::optional<Pixels> LoadBmpWithSystem(const std::wstring& path) {
+    auto* bitmap = static_cast<HBITMAP>(::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    if (!bitmap) return std::nullopt;
+    Pixels pixels = BitmapPixels(bitmap);
+    ::DeleteObject(bitmap);
+    return pixels;
+}
+
+int DisplayDepth() {
+    HDC screen = ::GetDC(nullptr);
+    const int bits = ::GetDeviceCaps(screen, BITSPIXEL) * ::GetDeviceCaps(screen, PLANES);
+    ::ReleaseDC(nullptr, screen);
+    return bits;
+}
+
+int DisplayDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+bool OpenClipboardPatiently(HWND owner) {
+    return WaitFor([&] { return ::OpenClipboard(owner) != FALSE; }, 2s);
+}
+
+}  // namespace e2e
