@@ -66,6 +66,12 @@ bool Form::Create(const FormDesign& design) {
         if (design.menu) ::DestroyMenu(design.menu);
         return false;
     }
+    // Set explicitly too, so the taskbar and other programs asking with
+    // WM_GETICON see it, not only the window class.
+    ::SendMessageW(hwnd, WM_SETICON, ICON_BIG,
+                   reinterpret_cast<LPARAM>(Application::Get().LargeIcon()));
+    ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
+                   reinterpret_cast<LPARAM>(Application::Get().SmallIcon()));
     PlaceWindow(design, style, exStyle);
     defaultFont_ = CreateFontFromSpec(kDefaultFont, Dpi());
     for (auto& child : children_) child->CreateWindowFor(*this);

@@ -56,7 +56,6 @@ TEST_F(MainWindowTest, FirstRunOpensAtTheDesignedPlaceWithDefaults) {
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     EXPECT_FALSE(::IsIconic(main) || ::IsZoomed(main));
     EXPECT_EQ(::GetWindow(main, GW_OWNER), nullptr) << "an unowned window has a taskbar button";
-    EXPECT_NE(::GetClassLongPtrW(main, GCLP_HICON), 0) << "the window has the program's icon";
     EXPECT_NE(::GetMenu(main), nullptr);
 
     ASSERT_NE(glint.PrefixBox(), nullptr);
@@ -147,6 +146,36 @@ TEST_F(MainWindowTest, MinimisedCloseWritesNoGeometry) {
     EXPECT_EQ(settings::Read(L"MainTop"), std::nullopt);
     EXPECT_EQ(settings::Read(L"MainWidth"), std::nullopt);
     EXPECT_EQ(settings::Read(L"MainHeight"), std::nullopt);
+}
+
+// The program file carries one icon, 32 x 32 pixels in 16 colours, and the
+// version 1.2.0.1.
+TEST(ProgramFileTest, IconAndVersion) {
+    const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
+    HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC group = ::FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    const auto* dir = static_cast<const BYTE*>(::LockResource(::LoadResource(module, group)));
+    ASSERT_NE(dir, nullptr);
+    const WORD count = *reinterpret_cast<const WORD*>(dir + 4);
+    ASSERT_EQ(count, 1);
+    const BYTE* entry = dir + 6;  // width, height, colour count, reserved, planes, bits, ...
+    EXPECT_EQ(entry[0], 32);
+    EXPECT_EQ(entry[1], 32);
+    EXPECT_EQ(entry[2], 16);
+    ::FreeLibrary(module);
+
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<BYTE> data(size);
+    ASSERT_TRUE(::GetFileVersionInfoW(exe.c_str(), 0, size, data.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010002u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
 }
 
 // Stored values are used as stored; a value that is not text is no value.
