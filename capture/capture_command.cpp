@@ -63,33 +63,38 @@ bool frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, s
                             unique_hbitmap& kept) {
     const auto width = static_cast<std::int16_t>(x2 - x1);
     const auto height = static_cast<std::int16_t>(y2 - y1);
+    // Declared first so it outlives the memory context it is selected into:
+    // a bitmap still selected cannot be deleted.
+    unique_hbitmap bitmap;
     unique_hdc display(::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr));
     if (!display) return false;
     unique_hdc memory(::CreateCompatibleDC(display.get()));
+    if (!memory) return false;
     // Compatible with the display, not with the memory context, which would
     // give a one-bit bitmap.
-    unique_hbitmap bitmap(::CreateCompatibleBitmap(display.get(), width, height));
-    if (!memory || !bitmap) return false;
+    bitmap.reset(::CreateCompatibleBitmap(display.get(), width, height));
+    if (!bitmap) return false;
     const HGDIOBJ displaced = ::SelectObject(memory.get(), bitmap.get());
-    const bool copied = displaced && displaced != HGDI_ERROR &&
-                        ::BitBlt(memory.get(), 0, 0, width, height, display.get(), x1, y1,
-                                 SRCCOPY) != FALSE;
-    // Deselect before anyone else uses the bitmap: the clipboard may hand it
-    // to another process, and a kept capture is selected into other contexts.
-    if (displaced && displaced != HGDI_ERROR) ::SelectObject(memory.get(), displaced);
-    if (!copied) return false;
+    if (!displaced || displaced == HGDI_ERROR) return false;
+    if (!::BitBlt(memory.get(), 0, 0, width, height, display.get(), x1, y1, SRCCOPY)) {
+        return false;
+    }
 
     HWND active = ::GetActiveWindow();
-    // EmptyClipboard with no owner leaves a clipboard that refuses data.
+    // With no window of ours active, the main window owns the clipboard: an
+    // EmptyClipboard without an owner leaves a clipboard that takes no data.
     clipboard_guard clipboard(active ? active : hwnd(), kClipboardWaitMs);
-    if (!clipboard || !::EmptyClipboard() ||
-        !::SetClipboardData(CF_BITMAP, bitmap.get())) {
+    if (!clipboard || !::EmptyClipboard() || !::SetClipboardData(CF_BITMAP, bitmap.get())) {
+        clipboard.Close();
+        memory.reset();  // frees the bitmap from the context before it is kept
         kept = std::move(bitmap);
         return false;
     }
     // The clipboard owns the bitmap from here on.
     static_cast<void>(bitmap.release());
     clipboard.Close();
+    memory.reset();
+    display.reset();
     return true;
 }
 

@@ -92,6 +92,9 @@ private:
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);
 
+// UTF-8, for test failure messages.
+std::string Narrow(const std::wstring& text);
+
 // The text of a window (WM_GETTEXT, so it works across processes).
 std::wstring WindowText(HWND hwnd);
 
