@@ -1,0 +1,113 @@
+// The main window's tiled backdrop as it reaches the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "glint_process.h"
+#include "platform/gif_decoder.h"
+#include "resource_ids.h"
+
+namespace e2e {
+namespace {
+
+// The tile exactly as the program file carries it.
+std::optional<glint::IndexedImage> ShippedTile() {
+    const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
+    HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return std::nullopt;
+    std::optional<glint::IndexedImage> tile;
+    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TILE_GIF), RT_RCDATA)) {
+        const auto* data = static_cast<const std::uint8_t*>(
+            ::LockResource(::LoadResource(module, found)));
+        tile = glint::DecodeGif(std::span(data, ::SizeofResource(module, found)));
+    }
+    ::FreeLibrary(module);
+    return tile;
+}
+
+// Whether every channel of `seen` lies between those of `a` and `b`.
+bool IsBlendOf(std::uint32_t seen, std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const auto s = (seen >> shift) & 0xff, x = (a >> shift) & 0xff, y = (b >> shift) & 0xff;
+        if (s < std::min(x, y) || s > std::max(x, y)) return false;
+    }
+    return true;
+}
+
+RECT TwipRect(int left, int top, int width, int height) {
+    const int dpi = DisplayDpi();
+    auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
+    return RECT{px(left), px(top), px(left) + px(width), px(top) + px(height)};
+}
+
+TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
+    if (DisplayDpi() != 96) GTEST_SKIP() << "the pixel layout is checked at 96 dpi";
+    settings::Clear();
+    const auto tile = ShippedTile();
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(tile->width, 145);
+    ASSERT_EQ(tile->height, 100);
+    auto tileAt = [&](int x, int y) {
+        return tile->palette[tile->pixels[static_cast<std::size_t>((y % 100) * 145 + x % 145)]];
+    };
+
+    TempDirectory directory;
+    Glint glint(directory.path());
+    ASSERT_TRUE(glint.Started());
+    ASSERT_TRUE(glint.Activate());
+    const RECT client = glint.ClientOnScreen();
+
+    RECT children[2];
+    for (int i = 0; HWND child : {glint.CaptureButton(), glint.PrefixBox()}) {
+        ::GetWindowRect(child, &children[i]);
+        ::OffsetRect(&children[i++], -client.left, -client.top);
+    }
+    const RECT saveType = TwipRect(2580, 120, 1035, 195);
+    const RECT counter = TwipRect(2160, 60, 315, 255);
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t buttonFace =
+        (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+
+    // The window may take a moment to reach the screen; wait for the check
+    // to hold, then report what was seen last.
+    std::string problem;
+    WaitFor([&] {
+        const Pixels pixels = GrabScreen(client);
+        int yellow = 0, faceInLabel = 0, wrong = 0;
+        problem.clear();
+        for (int y = 0; y < pixels.height; ++y) {
+            for (int x = 0; x < pixels.width; ++x) {
+                const POINT p{x, y};
+                if (::PtInRect(&children[0], p) || ::PtInRect(&children[1], p)) continue;
+                const std::uint32_t seen = pixels.at(x, y);
+                bool ok = seen == tileAt(x, y);
+                if (::PtInRect(&saveType, p)) {
+                    // Opaque: its own face colour and its text, never a tile.
+                    ok = seen != tileAt(x, y);
+                    faceInLabel += seen == buttonFace;
+                } else if (::PtInRect(&counter, p) && !ok) {
+                    // Yellow text, its edges possibly smoothed into the tile.
+                    yellow += seen == 0xffff00;
+                    ok = IsBlendOf(seen, tileAt(x, y), 0xffff00);
+                }
+                if (!ok && wrong++ == 0) {
+                    char text[96];
+                    std::snprintf(text, sizeof text, "(%d, %d) is %06x, the tile there %06x", x,
+                                  y, seen, tileAt(x, y));
+                    problem = text;
+                }
+            }
+        }
+        if (wrong) problem = std::to_string(wrong) + " pixels wrong, first " + problem;
+        if (yellow < 10) problem += "; the counter shows " + std::to_string(yellow) + " yellow";
+        const LONG labelArea = (saveType.right - saveType.left) * (saveType.bottom - saveType.top);
+        if (faceInLabel < labelArea / 2) problem += "; the save-type label is not opaque";
+        return problem.empty();
+    });
+    EXPECT_EQ(problem, "");
+}
+
+}  // namespace
+}  // namespace e2e
