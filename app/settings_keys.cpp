@@ -14,8 +14,8 @@ std::wstring GeometryText(float twips) {
         return std::to_wstring(whole);
     }
     // Seven significant digits is what a single-precision number holds.
-    const int intDigits =
-        std::fabs(value) >= 1.0 ? static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1 : 1;
+    // Digits before the point, negative for leading zeros after it.
+    const int intDigits = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
     const int decimals = intDigits >= 7 ? 0 : 7 - intDigits;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
