@@ -49,8 +49,11 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->width, 145);
     ASSERT_EQ(tile->height, 100);
+    // A 16-bit display keeps the top five bits of each channel.
+    const std::uint32_t kept = DisplayDepth() <= 16 ? 0xf8f8f8 : 0xffffff;
     auto tileAt = [&](int x, int y) {
-        return tile->palette[tile->pixels[static_cast<std::size_t>((y % 100) * 145 + x % 145)]];
+        return tile->palette[tile->pixels[static_cast<std::size_t>((y % 100) * 145 + x % 145)]] &
+               kept;
     };
 
     TempDirectory directory;
@@ -81,16 +84,16 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
             for (int x = 0; x < pixels.width; ++x) {
                 const POINT p{x, y};
                 if (::PtInRect(&children[0], p) || ::PtInRect(&children[1], p)) continue;
-                const std::uint32_t seen = pixels.at(x, y);
+                const std::uint32_t seen = pixels.at(x, y) & kept;
                 bool ok = seen == tileAt(x, y);
                 if (::PtInRect(&saveType, p)) {
                     // Opaque: its own face colour and its text, never a tile.
                     ok = seen != tileAt(x, y);
-                    faceInLabel += seen == buttonFace;
+                    faceInLabel += seen == (buttonFace & kept);
                 } else if (::PtInRect(&counter, p) && !ok) {
                     // Yellow text, its edges possibly smoothed into the tile.
-                    yellow += seen == 0xffff00;
-                    ok = IsBlendOf(seen, tileAt(x, y), 0xffff00);
+                    yellow += seen == (0xffff00 & kept);
+                    ok = IsBlendOf(seen, tileAt(x, y), 0xffff00 & kept);
                 }
                 if (!ok && wrong++ == 0) {
                     char text[96];

@@ -1,0 +1,249 @@
+// Drives the benchmarks from inside the Wine desktop:
+//   bench_driver startup    Glint.exe against minimal_window.exe, start to first paint
+//   bench_driver capture    Capture press to file on disk and window back, against
+//                           capture_floor.exe
+//   bench_driver endurance  1,000 captures in a row: memory and file completeness
+// Prints its figures; bench/run turns them into one report.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "capture/bmp_file.h"
+#include "tests/e2e/glint_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+struct Found {
+    DWORD pid;
+    const wchar_t* caption;
+    HWND hwnd;
+};
+
+BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
+    auto* found = reinterpret_cast<Found*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    wchar_t text[128] = {};
+    ::GetWindowTextW(hwnd, text, 128);
+    if (pid == found->pid && ::IsWindowVisible(hwnd) && wcscmp(text, found->caption) == 0) {
+        found->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// Starts a program and returns the milliseconds until its window is shown
+// and painted (no part of it waiting for a paint), then closes it.
+double TimeToFirstPaint(const std::wstring& exe, const wchar_t* caption,
+                        const std::wstring& directory) {
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    const auto start = Clock::now();
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          directory.c_str(), &startup, &info)) {
+        return -1;
+    }
+    Found found{info.dwProcessId, caption, nullptr};
+    double elapsed = -1;
+    while (Ms(Clock::now() - start) < 20000) {
+        found.hwnd = nullptr;
+        ::EnumWindows(Match, reinterpret_cast<LPARAM>(&found));
+        if (found.hwnd && !::GetUpdateRect(found.hwnd, nullptr, FALSE)) {
+            elapsed = Ms(Clock::now() - start);
+            break;
+        }
+        ::Sleep(1);
+    }
+    if (found.hwnd) ::PostMessageW(found.hwnd, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(info.hProcess, 1);
+    }
+    ::CloseHandle(info.hProcess);
+    ::CloseHandle(info.hThread);
+    return elapsed;
+}
+
+int Startup() {
+    const std::wstring dir = e2e::ProgramDirectory();
+    e2e::TempDirectory work;
+    std::vector<double> glint, minimal;
+    TimeToFirstPaint(dir + L"\\Glint.exe", e2e::kMainCaption, work.path());  // warm the caches
+    TimeToFirstPaint(dir + L"\\minimal_window.exe", L"Minimal Window", work.path());
+    for (int round = 0; round < 15; ++round) {
+        glint.push_back(TimeToFirstPaint(dir + L"\\Glint.exe", e2e::kMainCaption, work.path()));
+        minimal.push_back(
+            TimeToFirstPaint(dir + L"\\minimal_window.exe", L"Minimal Window", work.path()));
+    }
+    e2e::settings::Clear();
+    const double g = Median(glint), m = Median(minimal);
+    std::printf("startup to first paint (median of 15): Glint %.1f ms, minimal window %.1f ms\n",
+                g, m);
+    std::printf("startup ratio: %.2f (goal: at most 1.3)\n", m > 0 ? g / m : 0.0);
+    return g > 0 && m > 0 ? 0 : 1;
+}
+
+std::uintmax_t FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (std::uintmax_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// Whether the file is a complete .bmp: its headers check out against its length.
+bool IsCompleteBmp(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    const auto parsed = glint::ParseBmpFile(bytes);
+    return parsed && parsed->dib.width == 640 && parsed->dib.height == 480 &&
+           bytes.size() == parsed->pixelOffset + parsed->stride * 480;
+}
+
+// Presses Capture (a posted click, as a queued mouse click would be) and
+// returns the milliseconds until `file` is complete and the window is back.
+double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uintmax_t size,
+                   bool floor) {
+    const auto start = Clock::now();
+    if (floor) {
+        ::PostMessageW(window, WM_COMMAND, 1, 0);
+    } else {
+        ::PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    bool seenGone = false;
+    while (Ms(Clock::now() - start) < 10000) {
+        const bool iconic = ::IsIconic(window) != FALSE;
+        seenGone = seenGone || iconic;
+        if (!iconic && FileSize(file) == size) return Ms(Clock::now() - start);
+        ::Sleep(0);
+    }
+    return -1;
+}
+
+int Capture() {
+    e2e::settings::Clear();
+    e2e::TempDirectory work;
+    e2e::Glint glint(work.path());
+    if (!glint.Started()) return 1;
+    ::SendMessageW(glint.PrefixBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"bench"));
+
+    const std::wstring floorExe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
+    std::wstring commandLine = L"\"" + floorExe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ::CreateProcessW(floorExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     work.path().c_str(), &startup, &info);
+    Found floor{info.dwProcessId, L"Capture Floor", nullptr};
+    e2e::WaitFor([&] {
+        ::EnumWindows(Match, reinterpret_cast<LPARAM>(&floor));
+        return floor.hwnd != nullptr;
+    });
+
+    // Glint's first capture tells the file size at this display's depth.
+    TimeCapture(glint.main(), glint.CaptureButton(), work.File(L"bench0.bmp"), 0, false);
+    e2e::WaitFor([&] { return IsCompleteBmp(work.File(L"bench0.bmp")); });
+    const std::uintmax_t glintSize = FileSize(work.File(L"bench0.bmp"));
+    const std::uintmax_t floorSize = 54 + 640 * 480 * 4;
+    TimeCapture(floor.hwnd, nullptr, work.File(L"floor0.bmp"), floorSize, true);
+
+    std::vector<double> ours, bare;
+    for (int round = 1; round <= 30; ++round) {
+        ours.push_back(TimeCapture(glint.main(), glint.CaptureButton(),
+                                   work.File(L"bench" + std::to_wstring(round) + L".bmp"),
+                                   glintSize, false));
+        bare.push_back(TimeCapture(floor.hwnd, nullptr,
+                                   work.File(L"floor" + std::to_wstring(round) + L".bmp"),
+                                   floorSize, true));
+    }
+    ::PostMessageW(floor.hwnd, WM_CLOSE, 0, 0);
+    ::WaitForSingleObject(info.hProcess, 5000);
+    ::CloseHandle(info.hProcess);
+    ::CloseHandle(info.hThread);
+    e2e::settings::Clear();
+
+    const bool failed = std::count(ours.begin(), ours.end(), -1.0) ||
+                        std::count(bare.begin(), bare.end(), -1.0);
+    const double g = Median(ours), f = Median(bare);
+    std::printf("capture, press to file on disk and window back (median of 30): Glint %.1f ms, "
+                "floor program %.1f ms\n",
+                g, f);
+    std::printf("capture ratio: %.2f (goal: at most 1.3)%s\n", f > 0 ? g / f : 0.0,
+                failed ? " - some captures did not finish" : "");
+    return failed ? 1 : 0;
+}
+
+SIZE_T PrivateBytes(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    ::K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters);
+    return counters.PrivateUsage;
+}
+
+int Endurance() {
+    e2e::settings::Clear();
+    e2e::TempDirectory work;
+    e2e::Glint glint(work.path());
+    if (!glint.Started()) return 1;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, glint.pid());
+    ::SendMessageW(glint.PrefixBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"run"));
+
+    constexpr int kCaptures = 1000;
+    int complete = 0;
+    SIZE_T before = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < kCaptures; ++i) {
+        const std::wstring file = work.File(L"run" + std::to_wstring(i) + L".bmp");
+        ::PostMessageW(glint.CaptureButton(), BM_CLICK, 0, 0);
+        e2e::WaitFor([&] { return !::IsIconic(glint.main()) && FileSize(file) > 0; }, 10s);
+        e2e::WaitFor([&] { return !::IsIconic(glint.main()); }, 10s);
+        complete += IsCompleteBmp(file);
+        ::DeleteFileW(file.c_str());
+        // The first capture creates the thumbnail and the clipboard bitmap
+        // that every later one replaces: measure from there.
+        if (i == 0) before = PrivateBytes(process);
+    }
+    const double seconds = Ms(Clock::now() - start) / 1000;
+    const SIZE_T after = PrivateBytes(process);
+    ::CloseHandle(process);
+    e2e::settings::Clear();
+    const double growth = (static_cast<double>(after) - static_cast<double>(before)) / 1048576.0;
+    std::printf("endurance: %d captures in %.1f s, %d of them complete files\n", kCaptures, seconds,
+                complete);
+    std::printf("endurance memory (private bytes): after the first capture %.2f MB, after the "
+                "last %.2f MB, growth %.2f MB (goal: under 2 MB)\n",
+                static_cast<double>(before) / 1048576.0, static_cast<double>(after) / 1048576.0,
+                growth);
+    return complete == kCaptures ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::SetProcessDPIAware();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    int result = 2;
+    if (mode == "startup") result = Startup();
+    if (mode == "capture") result = Capture();
+    if (mode == "endurance") result = Endurance();
+    std::fflush(stdout);
+    return result;
+}

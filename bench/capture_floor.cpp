@@ -1,0 +1,97 @@
+// The floor for the capture benchmark: a window with one button whose click
+// does only what a capture must do, with no checks and no naming: minimise,
+// let messages run once, grab the screen rectangle, hand it to the clipboard,
+// read it back, write it with GetDIBits and one write, restore.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int gCount = 0;
+
+void Capture(HWND hwnd) {
+    ::ShowWindow(hwnd, SW_MINIMIZE);
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+
+    HDC display = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
+    HDC memory = ::CreateCompatibleDC(display);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(display, 640, 480);
+    ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, 640, 480, display, 0, 0, SRCCOPY);
+    ::OpenClipboard(hwnd);
+    ::EmptyClipboard();
+    ::SetClipboardData(CF_BITMAP, bitmap);
+    ::CloseClipboard();
+    ::DeleteDC(memory);
+
+    ::OpenClipboard(hwnd);
+    auto* back = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+    struct {
+        BITMAPINFOHEADER header;
+        DWORD masks[3];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = 640;
+    info.header.biHeight = 480;
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 32;
+    info.header.biCompression = BI_RGB;
+    const DWORD imageSize = 640 * 480 * 4;
+    std::vector<BYTE> file(14 + 40 + imageSize);
+    ::GetDIBits(display, back, 0, 480, file.data() + 54, reinterpret_cast<BITMAPINFO*>(&info),
+                DIB_RGB_COLORS);
+    ::CloseClipboard();
+    ::DeleteDC(display);
+
+    BITMAPFILEHEADER header{};
+    header.bfType = 0x4d42;
+    header.bfSize = static_cast<DWORD>(file.size());
+    header.bfOffBits = 54;
+    memcpy(file.data(), &header, 14);
+    memcpy(file.data() + 14, &info.header, 40);
+    const std::wstring name = L"floor" + std::to_wstring(gCount++) + L".bmp";
+    HANDLE out = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    ::CloseHandle(out);
+    ::ShowWindow(hwnd, SW_RESTORE);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (LOWORD(wParam) == 1) Capture(hwnd);
+            return 0;
+        case WM_DESTROY:
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = L"CaptureFloor";
+    ::RegisterClassW(&wc);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Capture Floor",
+                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 452, 256, 100,
+                                  nullptr, nullptr, instance, nullptr);
+    ::CreateWindowExW(0, L"BUTTON", L"Capture", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, 61,
+                      45, hwnd, reinterpret_cast<HMENU>(1), instance, nullptr);
+    ::ShowWindow(hwnd, show);
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}
