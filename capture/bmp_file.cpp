@@ -86,13 +86,10 @@ std::size_t DibStride(std::int32_t width, std::uint16_t bitsPerPixel) {
     return ((bits + 31) / 32) * 4;
 }
 
-std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
-                                        std::span<const std::uint8_t> pixels) {
+std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib) {
     if (!HasValidLayout(dib)) return {};
     const std::size_t stride = DibStride(dib.width, dib.bitsPerPixel);
     const std::size_t imageSize = stride * static_cast<std::size_t>(dib.height);
-    if (pixels.size() != imageSize) return {};
-
     const std::size_t extra =
         dib.compression == kBiBitfields ? 3 * 4 : dib.colourTable.size() * 4;
     const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + extra;
@@ -100,7 +97,7 @@ std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) return {};
 
     std::vector<std::uint8_t> out;
-    out.reserve(fileSize);
+    out.reserve(pixelOffset);
     out.push_back('B');
     out.push_back('M');
     Put32(out, static_cast<std::uint32_t>(fileSize));
@@ -124,6 +121,16 @@ std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
     } else {
         for (std::uint32_t rgb : dib.colourTable) Put32(out, rgb & 0x00ffffff);  // B, G, R, 0
     }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
+                                        std::span<const std::uint8_t> pixels) {
+    std::vector<std::uint8_t> out = EncodeBmpHeader(dib);
+    if (out.empty()) return {};
+    const std::size_t imageSize =
+        DibStride(dib.width, dib.bitsPerPixel) * static_cast<std::size_t>(dib.height);
+    if (pixels.size() != imageSize) return {};
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }

@@ -29,6 +29,11 @@ struct DibDescription {
 // not positive or would overflow.
 std::size_t DibStride(std::int32_t width, std::uint16_t bitsPerPixel);
 
+// Everything before the pixel rows: BITMAPFILEHEADER, BITMAPINFOHEADER and
+// the masks or colour table. Empty when the description is not one the format
+// can carry (sizes, depth, masks, table length).
+std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib);
+
 // The whole file: BITMAPFILEHEADER, BITMAPINFOHEADER, the masks or colour
 // table, then the pixel rows as given (stride * height bytes). Empty when the
 // description is not one the format can carry (sizes, depth, masks, table

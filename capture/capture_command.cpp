@@ -38,25 +38,6 @@ void SetTransitionsDisabled(HWND hwnd, bool disabled) {
     ::DwmSetWindowAttribute(hwnd, DWMWA_TRANSITIONS_FORCEDISABLED, &value, sizeof value);
 }
 
-unique_hbitmap CopyBitmap(HBITMAP source) {
-    BITMAP info{};
-    if (!source || ::GetObjectW(source, sizeof info, &info) != sizeof info) return {};
-    window_dc screen(nullptr);
-    if (!screen) return {};
-    unique_hbitmap copy(::CreateCompatibleBitmap(screen.get(), info.bmWidth, info.bmHeight));
-    unique_hdc from(::CreateCompatibleDC(screen.get()));
-    unique_hdc to(::CreateCompatibleDC(screen.get()));
-    if (!copy || !from || !to) return {};
-    {
-        select_guard fromSelected(from.get(), source);
-        select_guard toSelected(to.get(), copy.get());
-        if (!::BitBlt(to.get(), 0, 0, info.bmWidth, info.bmHeight, from.get(), 0, 0, SRCCOPY)) {
-            return {};
-        }
-    }
-    return copy;
-}
-
 }  // namespace
 
 bool frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -129,7 +110,7 @@ void frmMain::CaptureOnce() {
         // replaced it meanwhile, its picture must not be saved as the capture.
         if (clipboard && ::GetClipboardOwner() == hwnd()) {
             picture = Picture::FromBitmap(
-                CopyBitmap(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
+                CopyToDibSection(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
         }
         if (!picture) {
             problem = L"The capture was put on the clipboard, but another program replaced it "

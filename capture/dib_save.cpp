@@ -1,78 +1,100 @@
 #include "capture/dib_save.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "capture/bmp_file.h"
 #include "platform/file_io.h"
-#include "platform/handles.h"
 
 namespace glint {
 
 namespace {
 
-struct DibHeader {
+struct DibInfo {
     BITMAPINFOHEADER header;
     // Room for three masks or a 256-entry colour table after the header.
     RGBQUAD colours[256];
 };
 
-}  // namespace
-
-unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path) {
-    BITMAP info{};
-    if (!bitmap || ::GetObjectW(bitmap, sizeof info, &info) != sizeof info) {
-        return ERROR_INVALID_HANDLE;
-    }
-    window_dc screen(nullptr);
-    if (!screen) return ERROR_DC_NOT_FOUND;
-
-    DibHeader dib{};
+// The bitmap's own format, as GetDIBits describes it.
+bool QueryFormat(HDC dc, HBITMAP bitmap, DibInfo& dib) {
+    dib = DibInfo{};
     dib.header.biSize = sizeof(BITMAPINFOHEADER);
-    // A zero bit count asks GetDIBits to describe the bitmap's own format.
-    if (!::GetDIBits(screen.get(), bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&dib),
-                     DIB_RGB_COLORS)) {
-        return ERROR_INVALID_DATA;
-    }
-    // The first query leaves the colour masks (or the colour table) empty;
-    // asking again with the format now filled in returns them.
-    if (!::GetDIBits(screen.get(), bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&dib),
-                     DIB_RGB_COLORS)) {
-        return ERROR_INVALID_DATA;
-    }
-    const int height = info.bmHeight;
-    const int width = info.bmWidth;
+    auto* info = reinterpret_cast<BITMAPINFO*>(&dib);
+    // A zero bit count asks for the format; the first answer leaves the colour
+    // masks (or the colour table) empty, and asking again fills them in.
+    if (!::GetDIBits(dc, bitmap, 0, 0, nullptr, info, DIB_RGB_COLORS)) return false;
+    if (!::GetDIBits(dc, bitmap, 0, 0, nullptr, info, DIB_RGB_COLORS)) return false;
     const WORD bits = dib.header.biBitCount;
-    dib.header.biHeight = height;  // bottom-up, the usual row order of a .bmp
+    if (dib.header.biHeight < 0) dib.header.biHeight = -dib.header.biHeight;  // bottom-up
     dib.header.biSizeImage = 0;
     if (bits == 24 || bits <= 8) dib.header.biCompression = BI_RGB;
+    return dib.header.biCompression == BI_RGB || dib.header.biCompression == BI_BITFIELDS;
+}
 
-    const std::size_t stride = DibStride(width, bits);
-    std::vector<std::uint8_t> pixels(stride * static_cast<std::size_t>(height));
-    const int rows = ::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(height), pixels.data(),
+std::uint32_t Rgb(const RGBQUAD& c) {
+    return (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+}
+
+}  // namespace
+
+unique_hbitmap CopyToDibSection(HBITMAP bitmap) {
+    BITMAP info{};
+    if (!bitmap || ::GetObjectW(bitmap, sizeof info, &info) != sizeof info) return {};
+    window_dc screen(nullptr);
+    DibInfo dib;
+    if (!screen || !QueryFormat(screen.get(), bitmap, dib)) return {};
+    void* bits = nullptr;
+    unique_hbitmap section(::CreateDIBSection(screen.get(), reinterpret_cast<BITMAPINFO*>(&dib),
+                                              DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits) return {};
+    // Straight into the section's memory: one read, no copy after it.
+    const int rows = ::GetDIBits(screen.get(), bitmap, 0, static_cast<UINT>(info.bmHeight), bits,
                                  reinterpret_cast<BITMAPINFO*>(&dib), DIB_RGB_COLORS);
-    if (rows != height) return ERROR_INVALID_DATA;
+    if (rows != info.bmHeight) return {};
+    return section;
+}
+
+unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path) {
+    DIBSECTION section{};
+    if (!bitmap) return ERROR_INVALID_HANDLE;
+    if (::GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
+        !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
+        // A device-dependent bitmap (or a top-down section): save a copy made
+        // in its own format.
+        unique_hbitmap copy = CopyToDibSection(bitmap);
+        if (!copy) return ERROR_INVALID_DATA;
+        if (::GetObjectW(copy.get(), sizeof section, &section) != sizeof section) {
+            return ERROR_INVALID_DATA;
+        }
+        return SaveBitmapAsBmp(copy.get(), path);
+    }
 
     DibDescription description;
-    description.width = width;
-    description.height = height;
-    description.bitsPerPixel = bits;
-    description.compression = dib.header.biCompression;
-    if (dib.header.biCompression == BI_BITFIELDS) {
-        const auto* masks = reinterpret_cast<const DWORD*>(dib.colours);
-        description.masks = {masks[0], masks[1], masks[2]};
-    } else if (bits <= 8) {
-        const std::size_t entries =
-            dib.header.biClrUsed ? dib.header.biClrUsed : (std::size_t{1} << bits);
-        for (std::size_t i = 0; i < entries && i < 256; ++i) {
-            const RGBQUAD& c = dib.colours[i];
-            description.colourTable.push_back((std::uint32_t{c.rgbRed} << 16) |
-                                              (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue);
-        }
+    description.width = section.dsBmih.biWidth;
+    description.height = section.dsBmih.biHeight;
+    description.bitsPerPixel = section.dsBmih.biBitCount;
+    description.compression = section.dsBmih.biCompression;
+    if (description.compression == BI_BITFIELDS) {
+        description.masks = {section.dsBitfields[0], section.dsBitfields[1],
+                             section.dsBitfields[2]};
+    } else if (description.bitsPerPixel <= 8) {
+        unique_hdc memory(::CreateCompatibleDC(nullptr));
+        if (!memory) return ERROR_INVALID_DATA;
+        select_guard selected(memory.get(), bitmap);
+        RGBQUAD colours[256];
+        const UINT count = ::GetDIBColorTable(memory.get(), 0, 256, colours);
+        for (UINT i = 0; i < count; ++i) description.colourTable.push_back(Rgb(colours[i]));
     }
-    const std::vector<std::uint8_t> file = EncodeBmpFile(description, pixels);
-    if (file.empty()) return ERROR_INVALID_DATA;
-    return WriteFileAtomically(path, file);
+    const std::vector<std::uint8_t> header = EncodeBmpHeader(description);
+    if (header.empty()) return ERROR_INVALID_DATA;
+    ::GdiFlush();  // drawing into the section may still be queued
+    const std::size_t size = DibStride(description.width, description.bitsPerPixel) *
+                             static_cast<std::size_t>(description.height);
+    const std::span<const std::uint8_t> pixels(static_cast<const std::uint8_t*>(section.dsBm.bmBits),
+                                               size);
+    return WriteFileAtomically(path, {std::span<const std::uint8_t>(header), pixels});
 }
 
 }  // namespace glint

@@ -1,15 +1,24 @@
-// Saving a device-dependent bitmap as a .bmp file at its own pixel depth.
+// Device-independent copies of captured bitmaps, and saving them as .bmp
+// files at their own pixel depth.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 
+#include "platform/handles.h"
+
 namespace glint {
 
-// Reads the bitmap's pixels in its own format (with its colour masks or colour
-// table) and writes them, unchanged, as a standard .bmp file, replacing the
-// file atomically. Returns the system error code, 0 on success.
+// A bottom-up DIB section holding `bitmap`'s pixels in the bitmap's own format
+// (its depth, colour masks or colour table), so nothing is converted. Null if
+// the bitmap cannot be read.
+unique_hbitmap CopyToDibSection(HBITMAP bitmap);
+
+// Writes the bitmap's pixels, unchanged, as a standard .bmp file, replacing the
+// file atomically. A DIB section is written straight from its own memory; any
+// other bitmap is read in its own format first. Returns the system error
+// code, 0 on success.
 unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path);
 
 }  // namespace glint

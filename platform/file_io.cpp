@@ -26,7 +26,8 @@ unsigned long WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-unsigned long WriteFileAtomically(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+unsigned long WriteFileAtomically(const std::wstring& path,
+                                  std::initializer_list<std::span<const std::uint8_t>> parts) {
     const std::wstring directory = DirectoryOf(path);
     std::wstring temporary;
     unique_hfile file;
@@ -39,7 +40,10 @@ unsigned long WriteFileAtomically(const std::wstring& path, std::span<const std:
         if (!file && ::GetLastError() != ERROR_FILE_EXISTS) return ::GetLastError();
     }
     if (!file) return ERROR_FILE_EXISTS;
-    unsigned long error = WriteAll(file.get(), bytes);
+    unsigned long error = ERROR_SUCCESS;
+    for (auto part = parts.begin(); part != parts.end() && !error; ++part) {
+        error = WriteAll(file.get(), *part);
+    }
     if (!error && !::FlushFileBuffers(file.get())) error = ::GetLastError();
     file.reset();
     if (!error && !::MoveFileExW(temporary.c_str(), path.c_str(),
