@@ -38,49 +38,6 @@ void SetTransitionsDisabled(HWND hwnd, bool disabled) {
     ::DwmSetWindowAttribute(hwnd, DWMWA_TRANSITIONS_FORCEDISABLED, &value, sizeof value);
 }
 
-// Without desktop composition the part of the screen the main window leaves
-// shows its old pixels until the windows beneath repaint, and those belong to
-// other programs that repaint in their own time. Each window under the
-// rectangle that has a paint pending is asked to do it now; the bound keeps a
-// hung program from holding up the capture.
-struct PendingRepaints {
-    RECT area;
-};
-
-bool RepaintOne(HWND window, const PendingRepaints& pending) {
-    RECT bounds{};
-    RECT overlap{};
-    if (!::IsWindowVisible(window) || ::IsIconic(window) || !::GetWindowRect(window, &bounds) ||
-        !::IntersectRect(&overlap, &bounds, &pending.area)) {
-        return false;
-    }
-    if (::GetUpdateRect(window, nullptr, FALSE)) {
-        DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(window, WM_PAINT, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 100,
-                              &ignored);
-    }
-    return true;
-}
-
-BOOL CALLBACK RepaintChildIfPending(HWND window, LPARAM param) {
-    RepaintOne(window, *reinterpret_cast<const PendingRepaints*>(param));
-    return TRUE;
-}
-
-BOOL CALLBACK RepaintIfPending(HWND window, LPARAM param) {
-    // EnumChildWindows visits every descendant, children before grandchildren,
-    // so parents paint before the controls drawn over them.
-    if (RepaintOne(window, *reinterpret_cast<const PendingRepaints*>(param))) {
-        ::EnumChildWindows(window, RepaintChildIfPending, param);
-    }
-    return TRUE;
-}
-
-void RepaintWindowsUnder(const RECT& area) {
-    PendingRepaints pending{area};
-    ::EnumWindows(RepaintIfPending, reinterpret_cast<LPARAM>(&pending));
-}
-
 }  // namespace
 
 bool frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
@@ -141,7 +98,6 @@ void frmMain::CaptureOnce() {
     SetTransitionsDisabled(hwnd(), true);
     Minimise();
     DoEvents();
-    RepaintWindowsUnder(RECT{0, 0, 640, 480});
 
     unique_hbitmap kept;
     const bool onClipboard = CaptureRegion(0, 0, 640, 480, kept);

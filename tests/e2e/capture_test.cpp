@@ -218,6 +218,8 @@ TEST_F(CaptureTest, TheMainWindowIsNotInTheCaptureWhenMovedOverTheRectangle) {
         ::GetWindowRect(glint_->main(), &r);
         return r.left == 150 && !::GetUpdateRect(glint_->main(), nullptr, FALSE);
     }));
+    // Posted, so this thread, which owns the pattern window, goes on pumping
+    // its messages and repaints what the program's window uncovers.
     PressCapture();
     ASSERT_TRUE(WaitForFile(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
