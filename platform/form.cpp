@@ -309,6 +309,20 @@ void Form::OnCloseMessage() {
     if (!cancel && hwnd_) ::DestroyWindow(hwnd_);
 }
 
+void Form::OnActivate(bool active) {
+    if (!active) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(hwnd_, focus)) focus_ = focus;
+        return;
+    }
+    if (::IsIconic(hwnd_)) return;
+    if (!focus_ || !::IsWindow(focus_) || !::IsChild(hwnd_, focus_) ||
+        !::IsWindowEnabled(focus_)) {
+        focus_ = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    }
+    if (focus_) ::SetFocus(focus_);
+}
+
 void Form::OnCreated(HWND hwnd) {
     hwnd_ = hwnd;
     Application::Get().OpenWindows().Opened(this);
@@ -349,6 +363,13 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_CLOSE:
             OnCloseMessage();
+            return 0;
+        case WM_ACTIVATE:
+            OnActivate(LOWORD(wParam) != WA_INACTIVE);
+            return 0;
+        case WM_SETFOCUS:
+            // The form itself takes no keys: hand the focus to its control.
+            OnActivate(true);
             return 0;
         case WM_DESTROY:
             OnDestroyed();

@@ -120,6 +120,7 @@ private:
     bool OnDrawItemMessage(const DRAWITEMSTRUCT& item);
     void OnMouse(UINT message, LPARAM lParam);
     void OnCloseMessage();
+    void OnActivate(bool active);
     void OnDestroyed();
     WindowlessControl* HitTest(POINT pixels) const;
     void PlaceWindow(const FormDesign& design, DWORD style, DWORD exStyle);
@@ -137,6 +138,9 @@ private:
     unique_hfont defaultFont_;
     std::shared_ptr<Picture> background_;
     WindowlessControl* pressed_ = nullptr;
+    // The control that had the keyboard when the window was last deactivated
+    // (or minimised), given it back on return.
+    HWND focus_ = nullptr;
 };
 
 }  // namespace glint

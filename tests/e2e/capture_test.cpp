@@ -200,6 +200,12 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
     ExpectSavedPattern(L"ZenthaPix0.bmp");
     EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"ZenthaPix0.bmp"})
         << "no temporary file is left behind";
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    EXPECT_TRUE(WaitFor([&] {
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(glint_->main(), nullptr), &gui) &&
+               gui.hwndFocus == glint_->CaptureButton();
+    }, 2s)) << "the Capture button has the keyboard again, so Space captures once more";
 
     ASSERT_TRUE(OpenClipboardPatiently(pattern_.hwnd()));
     EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
