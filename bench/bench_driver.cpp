@@ -195,7 +195,9 @@ SIZE_T PrivateBytes(HANDLE process) {
     counters.cb = sizeof counters;
     ::K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                               sizeof counters);
-    return counters.PrivateUsage;
+    // Wine leaves PrivateUsage at zero for other processes; PagefileUsage is
+    // the same figure, the memory committed to the process alone.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
 int Endurance() {
@@ -209,6 +211,7 @@ int Endurance() {
     constexpr int kCaptures = 1000;
     int complete = 0;
     SIZE_T before = 0;
+    SIZE_T halfway = 0;
     const auto start = Clock::now();
     for (int i = 0; i < kCaptures; ++i) {
         const std::wstring file = work.File(L"run" + std::to_wstring(i) + L".bmp");
@@ -220,6 +223,7 @@ int Endurance() {
         // The first capture creates the thumbnail and the clipboard bitmap
         // that every later one replaces: measure from there.
         if (i == 0) before = PrivateBytes(process);
+        if (i == kCaptures / 2 - 1) halfway = PrivateBytes(process);
     }
     const double seconds = Ms(Clock::now() - start) / 1000;
     const SIZE_T after = PrivateBytes(process);
@@ -228,10 +232,42 @@ int Endurance() {
     const double growth = (static_cast<double>(after) - static_cast<double>(before)) / 1048576.0;
     std::printf("endurance: %d captures in %.1f s, %d of them complete files\n", kCaptures, seconds,
                 complete);
-    std::printf("endurance memory (private bytes): after the first capture %.2f MB, after the "
-                "last %.2f MB, growth %.2f MB (goal: under 2 MB)\n",
-                static_cast<double>(before) / 1048576.0, static_cast<double>(after) / 1048576.0,
+    std::printf("endurance memory (private bytes): after the first capture %.2f MB, after %d "
+                "%.2f MB, after the last %.2f MB, growth %.2f MB (goal: under 2 MB)\n",
+                static_cast<double>(before) / 1048576.0, kCaptures / 2,
+                static_cast<double>(halfway) / 1048576.0, static_cast<double>(after) / 1048576.0,
                 growth);
+
+    // The same number of captures by the floor program, for what Wine itself
+    // keeps per capture.
+    const std::wstring floorExe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
+    std::wstring commandLine = L"\"" + floorExe + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (::CreateProcessW(floorExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         work.path().c_str(), &startup, &info)) {
+        Found floor{info.dwProcessId, L"Capture Floor", nullptr};
+        e2e::WaitFor([&] {
+            ::EnumWindows(Match, reinterpret_cast<LPARAM>(&floor));
+            return floor.hwnd != nullptr;
+        });
+        SIZE_T floorBefore = 0;
+        for (int i = 0; i < kCaptures && floor.hwnd; ++i) {
+            const std::wstring file = work.File(L"floor" + std::to_wstring(i) + L".bmp");
+            ::SendMessageW(floor.hwnd, WM_COMMAND, 1, 0);
+            ::DeleteFileW(file.c_str());
+            if (i == 0) floorBefore = PrivateBytes(info.hProcess);
+        }
+        const SIZE_T floorAfter = PrivateBytes(info.hProcess);
+        std::printf("endurance memory of the floor program, same %d captures: growth %.2f MB\n",
+                    kCaptures,
+                    (static_cast<double>(floorAfter) - static_cast<double>(floorBefore)) / 1048576.0);
+        ::PostMessageW(floor.hwnd, WM_CLOSE, 0, 0);
+        ::WaitForSingleObject(info.hProcess, 5000);
+        ::CloseHandle(info.hProcess);
+        ::CloseHandle(info.hThread);
+    }
     return complete == kCaptures ? 0 : 1;
 }
 
