@@ -57,12 +57,7 @@ private:
                 }
                 return p;
             }();
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = kWidth;
-            info.bmiHeader.biHeight = -kHeight;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
+            const BITMAPINFO info = TopDown32(kWidth, kHeight);
             ::SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
                                 DIB_RGB_COLORS);
             ::EndPaint(hwnd, &paint);

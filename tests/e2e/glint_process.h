@@ -109,6 +109,8 @@ struct Pixels {
     }
 };
 Pixels GrabScreen(const RECT& rect);
+// The format of Pixels: 32 bits a pixel, top row first.
+BITMAPINFO TopDown32(int width, int height);
 // Any bitmap's pixels converted to 32 bits by GDI.
 Pixels BitmapPixels(HBITMAP bitmap);
 // A .bmp file read by the system's own loader, independent of the program.
