@@ -24,6 +24,9 @@ bench_session() {
     wine explorer /desktop="glint-bench,1024x768" \
         "$glint_root/build/win32/bin/bench_driver.exe" "$mode" >"$out" 2>/dev/null || true
     wineserver -w || true
+    glint_stop_wine
+    glint_stop_xvfb
+    trap - EXIT
     tr -d '\r' <"$out"
     rm -f "$out"
 }

@@ -44,6 +44,7 @@ RECT TwipRect(int left, int top, int width, int height) {
 
 TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
     if (DisplayDpi() != 96) GTEST_SKIP() << "the pixel layout is checked at 96 dpi";
+    if (DisplayDepth() < 16) GTEST_SKIP() << "a palette display shows the tile in its nearest colours";
     settings::Clear();
     const auto tile = ShippedTile();
     ASSERT_TRUE(tile);

@@ -27,6 +27,8 @@ std::uint32_t PatternAt(int x, int y) {
     return (r << 16) | (g << 8) | b;
 }
 
+int gPatternPaints = 0;
+
 // A window of this test program that paints the pattern over the top-left
 // 640 x 480 pixels of the screen, below the program under test.
 class PatternWindow {
@@ -48,6 +50,7 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_PAINT) {
+            ++gPatternPaints;
             PAINTSTRUCT paint;
             HDC dc = ::BeginPaint(hwnd, &paint);
             static const std::vector<std::uint32_t> pixels = [] {
@@ -70,28 +73,47 @@ private:
     HWND hwnd_ = nullptr;
 };
 
-// How many of the rectangle's pixels differ from the pattern, and the first.
-std::string PatternMismatches(const Pixels& pixels) {
-    if (pixels.width != kWidth || pixels.height != kHeight) {
-        return "size " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height);
+// The bits of each channel that survive the display: GDI widens a 16-bit
+// display's 5-bit channels by repeating their top bits, and not every path
+// does that alike.
+std::uint32_t KeptBits() {
+    static const std::uint32_t kept = DisplayDepth() == 16 ? 0xf8f8f8 : 0xffffff;
+    return kept;
+}
+
+// How many pixels differ from what the screen showed of the pattern, and the
+// first of them.
+std::string Mismatches(const Pixels& seen, const Pixels& expected) {
+    if (seen.width != expected.width || seen.height != expected.height) {
+        return "size " + std::to_string(seen.width) + " x " + std::to_string(seen.height);
     }
+    const std::uint32_t kept = KeptBits();
     int wrong = 0;
     std::string first;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            // GDI widens 5-bit channels by repeating their top bits; compare
-            // the bits a 16-bit display keeps.
-            if ((pixels.at(x, y) & 0xf8f8f8) != PatternAt(x, y)) {
-                if (wrong++ == 0) {
-                    char text[96];
-                    std::snprintf(text, sizeof text, "first at (%d, %d): %06x, expected %06x", x,
-                                  y, pixels.at(x, y), PatternAt(x, y));
-                    first = text;
-                }
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            if (((seen.at(x, y) ^ expected.at(x, y)) & kept) && wrong++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "first at (%d, %d): %06x, expected %06x", x, y,
+                              seen.at(x, y), expected.at(x, y));
+                first = text;
             }
         }
     }
     return wrong ? std::to_string(wrong) + " pixels differ, " + first : "";
+}
+
+// On a display of 16 bits or more the screen shows the pattern exactly (in
+// the bits it keeps); a palette display shows its nearest colours.
+bool ShowsThePattern(const Pixels& screen) {
+    static const bool palette = DisplayDepth() < 16;
+    if (palette) return true;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if ((screen.at(x, y) & KeptBits()) != (PatternAt(x, y) & KeptBits())) return false;
+        }
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
@@ -103,9 +125,17 @@ class CaptureTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings::Clear();
-        ASSERT_TRUE(WaitFor([&] { return PatternMismatches(GrabScreen({0, 0, 640, 480})).empty(); }))
-            << "the pattern window did not paint: "
-            << PatternMismatches(GrabScreen({0, 0, 640, 480}));
+        // What the screen shows of the pattern, before the program is there,
+        // is what every capture must hold.
+        Pixels last;
+        ASSERT_TRUE(WaitFor([&] {
+            if (!gPatternPaints) return false;
+            Pixels now = GrabScreen(kRegion);
+            const bool settled = now.data == last.data && ShowsThePattern(now);
+            last = std::move(now);
+            return settled;
+        })) << "the pattern window did not paint";
+        expected_ = std::move(last);
         glint_ = std::make_unique<Glint>(directory_.path());
         ASSERT_TRUE(glint_->Started());
     }
@@ -166,14 +196,20 @@ protected:
         EXPECT_EQ(parsed->dib.width, kWidth);
         EXPECT_EQ(parsed->dib.height, kHeight);
         EXPECT_EQ(parsed->dib.bitsPerPixel, DisplayDepth()) << "saved at the display's own depth";
+        if (DisplayDepth() <= 8) {
+            EXPECT_EQ(parsed->dib.colourTable.size(), 1u << DisplayDepth()) << "with its colours";
+        }
+        RecordProperty("saved_bits_per_pixel", parsed->dib.bitsPerPixel);
         EXPECT_EQ(bytes.size(), parsed->pixelOffset + parsed->stride * kHeight)
             << "the file is complete";
         const auto loaded = LoadBmpWithSystem(path);
         ASSERT_TRUE(loaded) << "the system's loader cannot read it";
-        EXPECT_EQ(PatternMismatches(*loaded), "");
+        EXPECT_EQ(Mismatches(*loaded, expected_), "");
     }
 
+    static constexpr RECT kRegion{0, 0, kWidth, kHeight};
     PatternWindow pattern_;
+    Pixels expected_;
     TempDirectory directory_;
     std::unique_ptr<Glint> glint_;
 };
@@ -208,7 +244,7 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
     auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(PatternMismatches(BitmapPixels(bitmap)), "");
+    EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
     ::CloseClipboard();
 }
 
