@@ -134,6 +134,17 @@ TEST_F(MainWindowTest, CloseBoxWritesGeometryOnlyAndTheWindowReopensAtItsPlace) 
     EXPECT_EQ(WindowText(second.PrefixBox()), L"Stored");
 }
 
+TEST_F(MainWindowTest, TheSessionEndingRunsTheClosingSequence) {
+    Glint glint(directory_.path());
+    ASSERT_TRUE(glint.Started());
+    RECT outer{};
+    ::GetWindowRect(glint.main(), &outer);
+    EXPECT_EQ(::SendMessageW(glint.main(), WM_QUERYENDSESSION, 0, 0), TRUE);
+    ::SendMessageW(glint.main(), WM_ENDSESSION, TRUE, 0);
+    ExpectGeometryOf(outer);
+    EXPECT_EQ(settings::Read(L"LastCaption"), std::nullopt) << "only Exit stores the prefix";
+}
+
 TEST_F(MainWindowTest, MinimisedCloseWritesNoGeometry) {
     settings::Write(L"MainLeft", L"1234");
     Glint glint(directory_.path());
