@@ -127,15 +127,50 @@ double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uint
     } else {
         ::PostMessageW(button, BM_CLICK, 0, 0);
     }
-    bool seenGone = false;
     while (Ms(Clock::now() - start) < 10000) {
-        const bool iconic = ::IsIconic(window) != FALSE;
-        seenGone = seenGone || iconic;
-        if (!iconic && FileSize(file) == size) return Ms(Clock::now() - start);
+        if (!::IsIconic(window) && FileSize(file) == size) return Ms(Clock::now() - start);
         ::Sleep(0);
     }
     return -1;
 }
+
+// The floor program, running in `directory` until the object goes.
+class FloorProgram {
+public:
+    explicit FloorProgram(const std::wstring& directory) {
+        const std::wstring exe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
+        std::wstring commandLine = L"\"" + exe + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              directory.c_str(), &startup, &info_)) {
+            return;
+        }
+        Found found{info_.dwProcessId, L"Capture Floor", nullptr};
+        e2e::WaitFor([&] {
+            ::EnumWindows(Match, reinterpret_cast<LPARAM>(&found));
+            return found.hwnd != nullptr;
+        });
+        hwnd_ = found.hwnd;
+    }
+    ~FloorProgram() {
+        if (!info_.hProcess) return;
+        if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(info_.hProcess, 5000) != WAIT_OBJECT_0) {
+            ::TerminateProcess(info_.hProcess, 1);
+        }
+        ::CloseHandle(info_.hProcess);
+        ::CloseHandle(info_.hThread);
+    }
+    FloorProgram(const FloorProgram&) = delete;
+    FloorProgram& operator=(const FloorProgram&) = delete;
+    HWND hwnd() const { return hwnd_; }
+    HANDLE process() const { return info_.hProcess; }
+
+private:
+    PROCESS_INFORMATION info_{};
+    HWND hwnd_ = nullptr;
+};
 
 int Capture() {
     e2e::settings::Clear();
@@ -144,39 +179,25 @@ int Capture() {
     if (!glint.Started()) return 1;
     ::SendMessageW(glint.PrefixBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"bench"));
 
-    const std::wstring floorExe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
-    std::wstring commandLine = L"\"" + floorExe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    ::CreateProcessW(floorExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                     work.path().c_str(), &startup, &info);
-    Found floor{info.dwProcessId, L"Capture Floor", nullptr};
-    e2e::WaitFor([&] {
-        ::EnumWindows(Match, reinterpret_cast<LPARAM>(&floor));
-        return floor.hwnd != nullptr;
-    });
+    FloorProgram floor(work.path());
+    if (!floor.hwnd()) return 1;
 
     // Glint's first capture tells the file size at this display's depth.
     TimeCapture(glint.main(), glint.CaptureButton(), work.File(L"bench0.bmp"), 0, false);
     e2e::WaitFor([&] { return IsCompleteBmp(work.File(L"bench0.bmp")); });
     const std::uintmax_t glintSize = FileSize(work.File(L"bench0.bmp"));
     const std::uintmax_t floorSize = 54 + 640 * 480 * 4;
-    TimeCapture(floor.hwnd, nullptr, work.File(L"floor0.bmp"), floorSize, true);
+    TimeCapture(floor.hwnd(), nullptr, work.File(L"floor0.bmp"), floorSize, true);
 
     std::vector<double> ours, bare;
     for (int round = 1; round <= 30; ++round) {
         ours.push_back(TimeCapture(glint.main(), glint.CaptureButton(),
                                    work.File(L"bench" + std::to_wstring(round) + L".bmp"),
                                    glintSize, false));
-        bare.push_back(TimeCapture(floor.hwnd, nullptr,
+        bare.push_back(TimeCapture(floor.hwnd(), nullptr,
                                    work.File(L"floor" + std::to_wstring(round) + L".bmp"),
                                    floorSize, true));
     }
-    ::PostMessageW(floor.hwnd, WM_CLOSE, 0, 0);
-    ::WaitForSingleObject(info.hProcess, 5000);
-    ::CloseHandle(info.hProcess);
-    ::CloseHandle(info.hThread);
     e2e::settings::Clear();
 
     const bool failed = std::count(ours.begin(), ours.end(), -1.0) ||
@@ -240,33 +261,18 @@ int Endurance() {
 
     // The same number of captures by the floor program, for what Wine itself
     // keeps per capture.
-    const std::wstring floorExe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
-    std::wstring commandLine = L"\"" + floorExe + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (::CreateProcessW(floorExe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         work.path().c_str(), &startup, &info)) {
-        Found floor{info.dwProcessId, L"Capture Floor", nullptr};
-        e2e::WaitFor([&] {
-            ::EnumWindows(Match, reinterpret_cast<LPARAM>(&floor));
-            return floor.hwnd != nullptr;
-        });
+    FloorProgram floor(work.path());
+    if (floor.hwnd()) {
         SIZE_T floorBefore = 0;
-        for (int i = 0; i < kCaptures && floor.hwnd; ++i) {
-            const std::wstring file = work.File(L"floor" + std::to_wstring(i) + L".bmp");
-            ::SendMessageW(floor.hwnd, WM_COMMAND, 1, 0);
-            ::DeleteFileW(file.c_str());
-            if (i == 0) floorBefore = PrivateBytes(info.hProcess);
+        for (int i = 0; i < kCaptures; ++i) {
+            ::SendMessageW(floor.hwnd(), WM_COMMAND, 1, 0);
+            ::DeleteFileW(work.File(L"floor" + std::to_wstring(i) + L".bmp").c_str());
+            if (i == 0) floorBefore = PrivateBytes(floor.process());
         }
-        const SIZE_T floorAfter = PrivateBytes(info.hProcess);
+        const SIZE_T floorAfter = PrivateBytes(floor.process());
         std::printf("endurance memory of the floor program, same %d captures: growth %.2f MB\n",
                     kCaptures,
                     (static_cast<double>(floorAfter) - static_cast<double>(floorBefore)) / 1048576.0);
-        ::PostMessageW(floor.hwnd, WM_CLOSE, 0, 0);
-        ::WaitForSingleObject(info.hProcess, 5000);
-        ::CloseHandle(info.hProcess);
-        ::CloseHandle(info.hThread);
     }
     return complete == kCaptures ? 0 : 1;
 }

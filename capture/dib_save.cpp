@@ -63,12 +63,8 @@ unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path) {
         !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
         // A device-dependent bitmap (or a top-down section): save a copy made
         // in its own format.
-        unique_hbitmap copy = CopyToDibSection(bitmap);
-        if (!copy) return ERROR_INVALID_DATA;
-        if (::GetObjectW(copy.get(), sizeof section, &section) != sizeof section) {
-            return ERROR_INVALID_DATA;
-        }
-        return SaveBitmapAsBmp(copy.get(), path);
+        const unique_hbitmap copy = CopyToDibSection(bitmap);
+        return copy ? SaveBitmapAsBmp(copy.get(), path) : ERROR_INVALID_DATA;
     }
 
     DibDescription description;
