@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 
+#include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "backdrop/tile_backdrop.h"
@@ -15,9 +16,7 @@ namespace {
 
 frmMain* gMainWindow = nullptr;
 
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-
-HMENU BuildMenuBar() {
+unique_hmenu BuildMenuBar() {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
@@ -27,9 +26,10 @@ HMENU BuildMenuBar() {
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
     ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(help, MF_STRING, kMnuHelpAbout, L"&About Zenzen...");
-    HMENU bar = ::CreateMenu();
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    unique_hmenu bar(::CreateMenu());
+    // From here on the bar owns the two menus and destroys them with itself.
+    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     return bar;
 }
 
@@ -38,22 +38,14 @@ HMENU BuildMenuBar() {
 frmMain& MainWindow() { return *gMainWindow; }
 
 frmMain::frmMain()
-    : txtPix(Add<TextBox>(TwipRect{2220, 420, 1455, 285}, L"ZenthaCapture")),
-      Command2(Add<CommandButton>(TwipRect{60, 60, 915, 675}, L"Capture",
-                                  ButtonStyle{.graphical = true},
-                                  Application::Get().IconPicture())),
-      lblSaveType(Add<Label>(TwipRect{2580, 120, 1035, 195}, L"Incremental",
-                             LabelStyle{.alignment = Alignment::Centre,
-                                        .opaque = true,
-                                        .font = FontSpec{L"MS Sans Serif", 8.25, true}})),
-      Image2(Add<ImageBox>(TwipRect{2220, 660, 2175, 1500}, false, false)),
-      Label2(Add<Label>(TwipRect{2160, 60, 315, 255}, L"0",
-                        LabelStyle{.alignment = Alignment::Centre,
-                                   .foreColour = kYellow,
-                                   .font = FontSpec{L"MS Sans Serif", 9.75, true}})),
-      Image1(Add<ImageBox>(TwipRect{1020, 60, 1035, 675}, true, false)) {
+    : Form(frmMain_design::kForm),
+      txtPix(Get<TextBox>(L"txtPix")),
+      Command2(Get<CommandButton>(L"Command2")),
+      lblSaveType(Get<Label>(L"lblSaveType")),
+      Image2(Get<ImageBox>(L"Image2")),
+      Label2(Get<Label>(L"Label2")),
+      Image1(Get<ImageBox>(L"Image1")) {
     gMainWindow = this;
-    Image2.SetVisible(false);
     Command2.onClick = [this] { Command2_Click(); };
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
@@ -64,25 +56,9 @@ frmMain::frmMain()
 }
 
 bool frmMain::Create() {
-    FormDesign design;
-    design.className = L"frmMain";
-    design.caption = L"The Bramblegate Screenshot Utiltiy";
-    design.clientWidth = 3750;
-    design.clientHeight = 795;
-    design.frame = FrameStyle::FixedSingle;
-    design.placement = Placement::Explicit;
-    design.clientLeft = 45;
-    design.clientTop = 7425;
-    design.showInTaskbar = true;
-    design.clipControls = true;
-    design.menu = BuildMenuBar();
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
     SetAccelerators(unique_haccel(::CreateAcceleratorTableW(&exit, 1)));
-    if (!Form::Create(design)) return false;
-    // Tab goes from the Capture button to the prefix box: the button is first
-    // in the window order even though the box was created first.
-    ::SetWindowPos(Command2.hwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return true;
+    return Form::Create(BuildMenuBar());
 }
 
 void frmMain::Form_Load() {

@@ -20,7 +20,7 @@ public:
     bool CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                        unique_hbitmap& kept);
 
-    // Controls, in creation order.
+    // Controls, as the design table names them.
     TextBox& txtPix;
     CommandButton& Command2;
     Label& lblSaveType;

@@ -3,12 +3,9 @@
 
 #include <cstdint>
 
-namespace glint {
+#include "platform/rounding.h"
 
-// Nearest whole number, an exact half going to the even neighbour (the way the
-// window system's float twips become whole twips). Saturates instead of
-// wrapping, and NaN gives 0, so a nonsense size can never turn negative.
-std::int32_t RoundHalfEven(double value);
+namespace glint {
 
 // Converts a whole number to 16 bits the way the program's 16-bit counters
 // wrap: 32767 + 1 is -32768.

@@ -1,7 +1,6 @@
 #include "platform/application.h"
 
 #include "platform/form.h"
-#include "resources/resource_ids.h"
 
 namespace glint {
 
@@ -10,24 +9,29 @@ Application& Application::Get() {
     return application;
 }
 
-void Application::Initialise(HINSTANCE instance) {
+void Application::Initialise(HINSTANCE instance, std::wstring title, int iconId) {
     instance_ = instance;
+    title_ = std::move(title);
     {
         window_dc screen(nullptr);
         if (screen) dpi_ = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
         if (dpi_ <= 0) dpi_ = 96;
     }
     // The shared icons live as long as the process; window classes refer to them.
-    largeIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON,
+    largeIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
                                                  ::GetSystemMetrics(SM_CXICON),
                                                  ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON,
+    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
                                                  ::GetSystemMetrics(SM_CXSMICON),
                                                  ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     // The button picture is the icon at its own 32 x 32 pixels, whatever the DPI.
     unique_hicon picture(static_cast<HICON>(
-        ::LoadImageW(instance, MAKEINTRESOURCEW(IDI_GLINT), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
+        ::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
     iconPicture_ = Picture::FromIcon(std::move(picture), 32, 32);
+}
+
+void Application::DeleteLater(std::unique_ptr<Form> form) {
+    if (form) closed_.push_back(std::move(form));
 }
 
 HWND Application::ParkingOwner() {
@@ -47,6 +51,8 @@ HWND Application::ParkingOwner() {
 int Application::Run() {
     MSG message{};
     while (true) {
+        // Out of every handler here, so closed forms can go.
+        closed_.clear();
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
         HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
@@ -66,6 +72,7 @@ int Application::Run() {
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
+    closed_.clear();
     if (parkingOwner_) ::DestroyWindow(parkingOwner_);
     return static_cast<int>(message.wParam);
 }

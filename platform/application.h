@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/picture.h"
 #include "platform/window_order.h"
@@ -18,6 +20,8 @@ public:
     static Application& Get();
 
     HINSTANCE Instance() const { return instance_; }
+    // The program's name, the title of its message boxes.
+    const std::wstring& Title() const { return title_; }
     int Dpi() const { return dpi_; }
     // An invisible window that owns the windows without a taskbar button of
     // their own.
@@ -28,19 +32,27 @@ public:
 
     OpenWindowList<Form*>& OpenWindows() { return openWindows_; }
 
-    void Initialise(HINSTANCE instance);
+    // `iconId` names the icon resource every window and the graphical
+    // buttons show.
+    void Initialise(HINSTANCE instance, std::wstring title, int iconId);
     // Runs until the last window has closed.
     int Run();
+
+    // Keeps a form whose window is gone until the message being handled is
+    // done, then deletes it: its own handlers may still be on the stack.
+    void DeleteLater(std::unique_ptr<Form> form);
 
 private:
     Application() = default;
     HINSTANCE instance_ = nullptr;
+    std::wstring title_;
     int dpi_ = 96;
     HWND parkingOwner_ = nullptr;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::shared_ptr<Picture> iconPicture_;
     OpenWindowList<Form*> openWindows_;
+    std::vector<std::unique_ptr<Form>> closed_;
 };
 
 }  // namespace glint

@@ -9,6 +9,10 @@ namespace glint {
 
 namespace {
 
+COLORREF ColourOr(Colour colour, int systemColour) {
+    return colour == kSystemColour ? ::GetSysColor(systemColour) : static_cast<COLORREF>(colour);
+}
+
 RECT TwipsToPixelRect(const Form& form, const TwipRect& rect) {
     const int left = form.ToPixels(rect.left);
     const int top = form.ToPixels(rect.top);
@@ -16,6 +20,24 @@ RECT TwipsToPixelRect(const Form& form, const TwipRect& rect) {
 }
 
 }  // namespace
+
+void ImageBox::DrawMessage(HDC dc, const RECT& box) const {
+    // On the window colour, so the text reads whatever the backdrop is.
+    unique_hbrush back(::CreateSolidBrush(::GetSysColor(COLOR_WINDOW)));
+    ::FillRect(dc, &box, back.get());
+    if (form_->DefaultFont()) ::SelectObject(dc, form_->DefaultFont());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = box;
+    ::InflateRect(&text, -8, -8);
+    RECT measured = text;
+    ::DrawTextW(dc, message_.c_str(), static_cast<int>(message_.size()), &measured,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
+    const int height = measured.bottom - measured.top;
+    if (height < text.bottom - text.top) text.top += (text.bottom - text.top - height) / 2;
+    ::DrawTextW(dc, message_.c_str(), static_cast<int>(message_.size()), &text,
+                DT_WORDBREAK | DT_NOPREFIX | DT_CENTER);
+}
 
 void WindowlessControl::SetSize(double width, double height) {
     if (width == rect_.width && height == rect_.height) return;
@@ -41,9 +63,6 @@ void WindowlessControl::Refresh() const {
     form_->Invalidate(&r);
 }
 
-Label::Label(TwipRect rect, std::wstring caption, LabelStyle style)
-    : WindowlessControl(rect), caption_(std::move(caption)), style_(style) {}
-
 void Label::SetCaption(std::wstring caption) {
     if (caption == caption_) return;
     caption_ = std::move(caption);
@@ -51,79 +70,78 @@ void Label::SetCaption(std::wstring caption) {
 }
 
 void Label::Draw(HDC dc) const {
+    const ControlLook& look = Design().look;
     RECT box = PixelRect();
-    if (!font_ && form_) font_ = CreateFontFromSpec(style_.font, form_->Dpi());
+    if (!font_ && form_) font_ = CreateFontFromSpec(look.font, form_->Dpi());
     saved_dc state(dc);
-    if (style_.opaque) {
-        const COLORREF back =
-            style_.backColour == CLR_INVALID ? ::GetSysColor(COLOR_BTNFACE) : style_.backColour;
-        unique_hbrush brush(::CreateSolidBrush(back));
+    if (look.opaque) {
+        unique_hbrush brush(::CreateSolidBrush(ColourOr(look.backColour, COLOR_BTNFACE)));
         ::FillRect(dc, &box, brush.get());
     }
     ::SetBkMode(dc, TRANSPARENT);
-    ::SetTextColor(dc, style_.foreColour == CLR_INVALID ? ::GetSysColor(COLOR_BTNTEXT)
-                                                        : style_.foreColour);
+    ::SetTextColor(dc, ColourOr(look.foreColour, COLOR_BTNTEXT));
     if (font_) ::SelectObject(dc, font_.get());
     UINT format = DT_WORDBREAK | DT_NOPREFIX;
-    if (style_.alignment == Alignment::Centre) format |= DT_CENTER;
-    if (style_.alignment == Alignment::Right) format |= DT_RIGHT;
+    if (look.alignment == Alignment::Centre) format |= DT_CENTER;
+    if (look.alignment == Alignment::Right) format |= DT_RIGHT;
     ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
     ::DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &box, format);
 }
 
-ImageBox::ImageBox(TwipRect rect, bool stretch, bool border)
-    : WindowlessControl(rect), stretch_(stretch), border_(border) {}
-
 void ImageBox::SetPicture(std::shared_ptr<Picture> picture) {
     Refresh();
     picture_ = std::move(picture);
-    if (!stretch_ && picture_ && form_) {
-        const int frame = border_ ? 2 : 0;
+    message_.clear();
+    if (!Design().look.stretch && picture_ && form_) {
+        const int frame = Design().look.border ? 2 : 0;
         rect_.width = form_->ToTwips(picture_->width() + frame);
         rect_.height = form_->ToTwips(picture_->height() + frame);
     }
     Refresh();
 }
 
+void ImageBox::ShowMessage(std::wstring text) {
+    picture_.reset();
+    message_ = std::move(text);
+    Refresh();
+}
+
 void ImageBox::Draw(HDC dc) const {
     RECT box = PixelRect();
-    if (border_) {
+    if (Design().look.border) {
         unique_hbrush black(::CreateSolidBrush(RGB(0, 0, 0)));
         ::FrameRect(dc, &box, black.get());
         ::InflateRect(&box, -1, -1);
     }
-    if (!picture_) return;
     saved_dc state(dc);
     ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-    if (stretch_) {
+    if (!picture_) {
+        if (!message_.empty() && form_) DrawMessage(dc, box);
+        return;
+    }
+    if (Design().look.stretch) {
         picture_->DrawStretched(dc, box);
     } else {
         picture_->Draw(dc, box.left, box.top);
     }
 }
 
-LineControl::LineControl(double x1, double y1, double x2, double y2, COLORREF colour,
-                         int widthPixels)
-    : WindowlessControl(TwipRect{x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 - x1 : x1 - x2,
-                                 y1 < y2 ? y2 - y1 : y1 - y2}),
-      x1_(x1),
-      y1_(y1),
-      x2_(x2),
-      y2_(y2),
-      colour_(colour),
-      widthPixels_(widthPixels) {}
-
 void LineControl::Draw(HDC dc) const {
     if (!form_) return;
-    unique_hpen pen(::CreatePen(PS_SOLID, widthPixels_, colour_));
+    const ControlDesign& design = Design();
+    unique_hpen pen(
+        ::CreatePen(PS_SOLID, design.look.lineWidth, ColourOr(design.look.foreColour, COLOR_WINDOWTEXT)));
     select_guard selected(dc, pen.get());
-    ::MoveToEx(dc, form_->ToPixels(x1_), form_->ToPixels(y1_), nullptr);
-    ::LineTo(dc, form_->ToPixels(x2_), form_->ToPixels(y2_));
+    const TwipRect& line = design.box;
+    ::MoveToEx(dc, form_->ToPixels(line.left), form_->ToPixels(line.top), nullptr);
+    ::LineTo(dc, form_->ToPixels(line.left + line.width), form_->ToPixels(line.top + line.height));
 }
 
 HWND ChildControl::CreateChild(Form& form, const wchar_t* className, const wchar_t* text,
                                DWORD style, DWORD exStyle) {
     const RECT r = TwipsToPixelRect(form, rect_);
+    // Only controls with a place in the tab order take the keyboard.
+    if (Design().tab != kNoTab) style |= WS_TABSTOP;
     hwnd_ = ::CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, r.left,
                               r.top, r.right - r.left, r.bottom - r.top, form.hwnd(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
@@ -134,21 +152,15 @@ HWND ChildControl::CreateChild(Form& form, const wchar_t* className, const wchar
     return hwnd_;
 }
 
-CommandButton::CommandButton(TwipRect rect, std::wstring caption, ButtonStyle style,
-                             std::shared_ptr<Picture> picture)
-    : ChildControl(rect),
-      caption_(std::move(caption)),
-      style_(style),
-      picture_(std::move(picture)) {}
-
 bool CommandButton::CreateWindowFor(Form& form) {
-    DWORD style = WS_TABSTOP;
-    if (style_.graphical) {
+    const ControlLook& look = Design().look;
+    DWORD style = 0;
+    if (look.graphical) {
         style |= BS_OWNERDRAW;
     } else {
-        style |= style_.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        style |= look.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     }
-    return CreateChild(form, L"BUTTON", caption_.c_str(), style, 0) != nullptr;
+    return CreateChild(form, L"BUTTON", Design().caption, style, 0) != nullptr;
 }
 
 void CommandButton::OnCommand(WORD notification) {
@@ -156,7 +168,7 @@ void CommandButton::OnCommand(WORD notification) {
 }
 
 bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
-    if (!style_.graphical) return false;
+    if (!Design().look.graphical) return false;
     HDC dc = item.hDC;
     RECT r = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
@@ -181,8 +193,7 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
     ::SetBkMode(dc, TRANSPARENT);
     const bool enabled = (item.itemState & ODS_DISABLED) == 0;
     ::SetTextColor(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    ::DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text,
-                DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    ::DrawTextW(dc, Design().caption, -1, &text, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
     if (focused && !(item.itemState & ODS_NOFOCUSRECT)) {
         RECT focus = r;
         ::InflateRect(&focus, -4, -4);
@@ -192,8 +203,7 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 bool TextBox::CreateWindowFor(Form& form) {
-    if (!CreateChild(form, L"EDIT", initial_.c_str(), WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT,
-                     WS_EX_CLIENTEDGE)) {
+    if (!CreateChild(form, L"EDIT", initial_.c_str(), ES_AUTOHSCROLL | ES_LEFT, WS_EX_CLIENTEDGE)) {
         return false;
     }
     // No length limit: zero lifts the edit control's default of 30,000 characters.
@@ -216,8 +226,7 @@ void TextBox::SetText(const std::wstring& text) {
 }
 
 bool FileListBox::CreateWindowFor(Form& form) {
-    if (!CreateChild(form, L"LISTBOX", L"",
-                     WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT,
+    if (!CreateChild(form, L"LISTBOX", L"", WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT,
                      WS_EX_CLIENTEDGE)) {
         return false;
     }
@@ -229,17 +238,19 @@ void FileListBox::Fill() {
     entries_.clear();
     ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     WIN32_FIND_DATAW found{};
-    HANDLE search = ::FindFirstFileExW(pattern_.c_str(), FindExInfoBasic, &found,
-                                       FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return;
+    const unique_hfind search(::FindFirstFileExW(Design().look.pattern, FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, 0));
+    if (!search) return;
     constexpr DWORD kNotListed =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    // One redraw for the whole listing, not one per name.
+    ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     do {
         if (found.dwFileAttributes & kNotListed) continue;
         entries_.emplace_back(found.cFileName);
         ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.get(), &found));
+    ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
 }
 
 std::wstring FileListBox::SelectedName() const {

@@ -1,7 +1,7 @@
-// The controls a form holds. Windowless controls (labels, image boxes, lines)
-// are drawn by their form after the backdrop, in creation order, and
-// hit-tested by it for the mouse. Buttons, text boxes and file lists are real
-// child windows.
+// The controls a form builds from its design table. Windowless controls
+// (labels, image boxes, lines) are drawn by their form after the backdrop, in
+// table order, and hit-tested by it for the mouse. Buttons, text boxes and
+// file lists are real child windows.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/design.h"
 #include "platform/fonts.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
@@ -19,19 +20,25 @@ namespace glint {
 
 class Form;
 
-struct TwipRect {
-    double left = 0;
-    double top = 0;
-    double width = 0;
-    double height = 0;
+// What every control has: its row of the design table, which outlives it.
+class Control {
+public:
+    explicit Control(const ControlDesign& design) : design_(design) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const ControlDesign& Design() const { return design_; }
+    const wchar_t* Name() const { return design_.name; }
+
+private:
+    const ControlDesign& design_;
 };
 
-class WindowlessControl {
+class WindowlessControl : public Control {
 public:
-    explicit WindowlessControl(TwipRect rect) : rect_(rect) {}
-    virtual ~WindowlessControl() = default;
-    WindowlessControl(const WindowlessControl&) = delete;
-    WindowlessControl& operator=(const WindowlessControl&) = delete;
+    explicit WindowlessControl(const ControlDesign& design)
+        : Control(design), rect_(design.box), visible_(design.look.visible) {}
 
     virtual void Draw(HDC dc) const = 0;
 
@@ -57,60 +64,46 @@ protected:
     bool visible_ = true;
 };
 
-enum class Alignment { Left, Centre, Right };
-
-struct LabelStyle {
-    Alignment alignment = Alignment::Left;
-    bool opaque = false;                         // transparent shows the backdrop
-    COLORREF backColour = CLR_INVALID;           // CLR_INVALID: system button face
-    COLORREF foreColour = CLR_INVALID;           // CLR_INVALID: system button text
-    FontSpec font = kDefaultFont;
-};
-
 class Label : public WindowlessControl {
 public:
-    Label(TwipRect rect, std::wstring caption, LabelStyle style);
+    explicit Label(const ControlDesign& design)
+        : WindowlessControl(design), caption_(design.caption) {}
     void Draw(HDC dc) const override;
     const std::wstring& Caption() const { return caption_; }
     void SetCaption(std::wstring caption);
 
 private:
     std::wstring caption_;
-    LabelStyle style_;
     mutable unique_hfont font_;
 };
 
 class ImageBox : public WindowlessControl {
 public:
-    ImageBox(TwipRect rect, bool stretch, bool border);
+    explicit ImageBox(const ControlDesign& design) : WindowlessControl(design) {}
     void Draw(HDC dc) const override;
     const std::shared_ptr<Picture>& GetPicture() const { return picture_; }
     // Without stretching the box takes the picture's size.
     void SetPicture(std::shared_ptr<Picture> picture);
+    // Clears the picture and shows a short text in the box instead, until
+    // the next picture.
+    void ShowMessage(std::wstring text);
+    const std::wstring& Message() const { return message_; }
 
 private:
+    void DrawMessage(HDC dc, const RECT& box) const;
     std::shared_ptr<Picture> picture_;
-    bool stretch_;
-    bool border_;
+    std::wstring message_;
 };
 
 class LineControl : public WindowlessControl {
 public:
-    LineControl(double x1, double y1, double x2, double y2, COLORREF colour, int widthPixels);
+    explicit LineControl(const ControlDesign& design) : WindowlessControl(design) {}
     void Draw(HDC dc) const override;
-
-private:
-    double x1_, y1_, x2_, y2_;
-    COLORREF colour_;
-    int widthPixels_;
 };
 
-class ChildControl {
+class ChildControl : public Control {
 public:
-    explicit ChildControl(TwipRect rect) : rect_(rect) {}
-    virtual ~ChildControl() = default;
-    ChildControl(const ChildControl&) = delete;
-    ChildControl& operator=(const ChildControl&) = delete;
+    explicit ChildControl(const ControlDesign& design) : Control(design), rect_(design.box) {}
 
     HWND hwnd() const { return hwnd_; }
     int id() const { return id_; }
@@ -131,19 +124,14 @@ protected:
     int id_ = 0;
 };
 
-struct ButtonStyle {
-    bool graphical = false;  // picture above the caption
-    bool isDefault = false;  // Enter presses it
-    bool isCancel = false;   // Esc presses it
-};
-
 class CommandButton : public ChildControl {
 public:
-    CommandButton(TwipRect rect, std::wstring caption, ButtonStyle style,
-                  std::shared_ptr<Picture> picture = nullptr);
+    // A graphical button shows `picture` above its caption.
+    CommandButton(const ControlDesign& design, std::shared_ptr<Picture> picture)
+        : ChildControl(design), picture_(std::move(picture)) {}
     std::function<void()> onClick;
-    bool IsCancel() const { return style_.isCancel; }
-    bool IsDefault() const { return style_.isDefault; }
+    bool IsCancel() const { return Design().look.isCancel; }
+    bool IsDefault() const { return Design().look.isDefault; }
     void Click() const {
         if (onClick) onClick();
     }
@@ -154,14 +142,13 @@ protected:
     bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
 private:
-    std::wstring caption_;
-    ButtonStyle style_;
     std::shared_ptr<Picture> picture_;
 };
 
 class TextBox : public ChildControl {
 public:
-    TextBox(TwipRect rect, std::wstring text) : ChildControl(rect), initial_(std::move(text)) {}
+    explicit TextBox(const ControlDesign& design)
+        : ChildControl(design), initial_(design.caption) {}
     std::wstring Text() const;
     void SetText(const std::wstring& text);
 
@@ -174,8 +161,7 @@ private:
 
 class FileListBox : public ChildControl {
 public:
-    FileListBox(TwipRect rect, std::wstring pattern)
-        : ChildControl(rect), pattern_(std::move(pattern)) {}
+    explicit FileListBox(const ControlDesign& design) : ChildControl(design) {}
     // The name of the selected entry, as listed; empty when nothing is selected.
     std::wstring SelectedName() const;
     const std::vector<std::wstring>& Entries() const { return entries_; }
@@ -187,7 +173,6 @@ protected:
 
 private:
     void Fill();
-    std::wstring pattern_;
     std::vector<std::wstring> entries_;
 };
 

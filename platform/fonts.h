@@ -3,17 +3,10 @@
 
 #include <windows.h>
 
+#include "platform/design.h"
 #include "platform/handles.h"
 
 namespace glint {
-
-struct FontSpec {
-    const wchar_t* face = L"MS Sans Serif";
-    double points = 8.25;
-    bool bold = false;
-};
-
-inline constexpr FontSpec kDefaultFont{};
 
 unique_hfont CreateFontFromSpec(const FontSpec& spec, int dpi);
 

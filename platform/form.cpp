@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/application.h"
+#include "platform/message_box.h"
 #include "platform/twips.h"
 
 namespace glint {
@@ -42,48 +43,135 @@ DWORD ExStyleFor(const FormDesign& design) {
     return exStyle;
 }
 
+std::unique_ptr<Control> MakeControl(const ControlDesign& row) {
+    switch (row.kind) {
+        case ControlKind::Label:
+            return std::make_unique<Label>(row);
+        case ControlKind::ImageBox:
+            return std::make_unique<ImageBox>(row);
+        case ControlKind::Line:
+            return std::make_unique<LineControl>(row);
+        case ControlKind::CommandButton:
+            return std::make_unique<CommandButton>(
+                row, row.look.graphical ? Application::Get().IconPicture() : nullptr);
+        case ControlKind::TextBox:
+            return std::make_unique<TextBox>(row);
+        case ControlKind::FileListBox:
+            return std::make_unique<FileListBox>(row);
+    }
+    return nullptr;
+}
+
+std::wstring Quoted(const wchar_t* text) { return L"\"" + std::wstring(text ? text : L"") + L"\""; }
+
 }  // namespace
+
+Form::Form(const FormDesign& design) : design_(design) {
+    for (const ControlDesign& row : design.controls) {
+        std::unique_ptr<Control> control = MakeControl(row);
+        if (auto* windowless = dynamic_cast<WindowlessControl*>(control.get())) {
+            windowless->form_ = this;
+            windowless_.push_back(windowless);
+        } else if (auto* child = dynamic_cast<ChildControl*>(control.get())) {
+            child->id_ = nextChildId_++;
+            children_.push_back(child);
+        }
+        if (control) controls_.push_back(std::move(control));
+    }
+}
 
 Form::~Form() {
     if (hwnd_) {
+        // Torn down from outside its own closing (the program is ending):
+        // leave the list of open windows first, so nothing reads this form
+        // again, then take the window down without it.
+        Application::Get().OpenWindows().Closed(this);
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
 }
 
-bool Form::Create(const FormDesign& design) {
+Control* Form::Find(const wchar_t* name) const {
+    for (const auto& control : controls_) {
+        if (std::wstring_view(control->Name()) == name) return control.get();
+    }
+    return nullptr;
+}
+
+void Form::MissingControl(const wchar_t* name) const {
+    // A design table and its form disagree: a fault of the program itself,
+    // found the first time the window is built.
+    ShowError(nullptr,
+              L"The window " + Quoted(design_.name) + L" has no control " + Quoted(name) +
+                  L" of the kind its code expects. The program cannot go on.",
+              0);
+    ::ExitProcess(3);
+}
+
+bool Form::Create(unique_hmenu menu) {
     if (hwnd_) return true;
-    if (!RegisterFormClass(design.className, &Form::WindowProc)) return false;
-    clipControls_ = design.clipControls;
-    backColour_ = design.backColour;
-    const DWORD style = StyleFor(design);
-    const DWORD exStyle = ExStyleFor(design);
-    HWND owner = design.showInTaskbar ? nullptr : Application::Get().ParkingOwner();
-    HWND hwnd = ::CreateWindowExW(exStyle, design.className, design.caption.c_str(), style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner,
-                                  design.menu, Application::Get().Instance(), this);
-    if (!hwnd) {
-        if (design.menu) ::DestroyMenu(design.menu);
+    const std::wstring what = L"The window " + Quoted(design_.caption) + L" could not be opened";
+    if (!RegisterFormClass(design_.name, &Form::WindowProc)) {
+        ShowError(nullptr, what + L".", ::GetLastError());
         return false;
     }
+    const DWORD style = StyleFor(design_);
+    const DWORD exStyle = ExStyleFor(design_);
+    HWND owner = design_.showInTaskbar ? nullptr : Application::Get().ParkingOwner();
+    const bool hasMenu = static_cast<bool>(menu);
+    HWND hwnd = ::CreateWindowExW(exStyle, design_.name, design_.caption, style, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, menu.get(),
+                                  Application::Get().Instance(), this);
+    if (!hwnd) {
+        ShowError(nullptr, what + L".", ::GetLastError());
+        return false;
+    }
+    // The window destroys its menu bar with itself.
+    static_cast<void>(menu.release());
     // Set explicitly too, so the taskbar and other programs asking with
     // WM_GETICON see it, not only the window class.
     ::SendMessageW(hwnd, WM_SETICON, ICON_BIG,
                    reinterpret_cast<LPARAM>(Application::Get().LargeIcon()));
     ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
                    reinterpret_cast<LPARAM>(Application::Get().SmallIcon()));
-    PlaceWindow(design, style, exStyle);
+    PlaceWindow(style, exStyle, hasMenu);
     defaultFont_ = CreateFontFromSpec(kDefaultFont, Dpi());
-    for (auto& child : children_) child->CreateWindowFor(*this);
+    if (!CreateChildren()) {
+        // Told before the window goes: the last window going ends the message
+        // loop, and the message box with it.
+        ShowError(nullptr, what + L": one of its controls could not be made.", ::GetLastError());
+        ::DestroyWindow(hwnd);
+        return false;
+    }
     Form_Load();
     return true;
 }
 
-void Form::PlaceWindow(const FormDesign& design, DWORD style, DWORD exStyle) {
+bool Form::CreateChildren() {
+    for (ChildControl* child : children_) {
+        ::SetLastError(0);
+        if (!child->CreateWindowFor(*this)) return false;
+    }
+    // The tab order is the order of the child windows: put them in the order
+    // of the table's tab column.
+    HWND previous = HWND_TOP;
+    for (std::size_t row : TabOrder(design_.controls)) {
+        for (ChildControl* child : children_) {
+            if (&child->Design() != &design_.controls[row]) continue;
+            ::SetWindowPos(child->hwnd(), previous, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            previous = child->hwnd();
+        }
+    }
+    return true;
+}
+
+void Form::PlaceWindow(DWORD style, DWORD exStyle, bool hasMenu) {
+    const FormDesign& design = design_;
     const int clientWidth = ToPixels(design.clientWidth);
     const int clientHeight = ToPixels(design.clientHeight);
     RECT frame{0, 0, clientWidth, clientHeight};
-    ::AdjustWindowRectEx(&frame, style, design.menu != nullptr, exStyle);
+    ::AdjustWindowRectEx(&frame, style, hasMenu, exStyle);
     int width = frame.right - frame.left;
     int height = frame.bottom - frame.top;
     RECT current{};
@@ -187,7 +275,8 @@ void Form::Invalidate(const RECT* pixels) const {
 }
 
 COLORREF Form::BackColour() const {
-    return backColour_ == CLR_INVALID ? ::GetSysColor(COLOR_BTNFACE) : backColour_;
+    return design_.backColour == kSystemColour ? ::GetSysColor(COLOR_BTNFACE)
+                                                : static_cast<COLORREF>(design_.backColour);
 }
 
 void Form::PaintTo(HDC dc, const RECT& clip) {
@@ -200,14 +289,14 @@ void Form::PaintTo(HDC dc, const RECT& clip) {
     if (background_) background_->Draw(dc, 0, 0);
     paintDc_ = dc;
     Form_Paint();
-    for (const auto& control : windowless_) {
+    for (const WindowlessControl* control : windowless_) {
         if (control->Visible()) control->Draw(dc);
     }
     paintDc_ = nullptr;
 }
 
 void Form::OnPaintMessage() {
-    if (clipControls_) {
+    if (design_.clipControls) {
         // The whole client area is repainted on every paint, not only the
         // part that was uncovered.
         ::InvalidateRect(hwnd_, nullptr, FALSE);
@@ -216,10 +305,10 @@ void Form::OnPaintMessage() {
     HDC dc = ::BeginPaint(hwnd_, &ps);
     if (dc) PaintTo(dc, ps.rcPaint);
     ::EndPaint(hwnd_, &ps);
-    if (!clipControls_) {
+    if (!design_.clipControls) {
         // Without clipping the backdrop covered the children too; they
         // repaint themselves on top.
-        for (const auto& child : children_) {
+        for (const ChildControl* child : children_) {
             RECT r{};
             if (!child->hwnd() || !::GetWindowRect(child->hwnd(), &r)) continue;
             ::MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
@@ -238,8 +327,8 @@ void Form::OnCommandMessage(WPARAM wParam, LPARAM lParam) {
         // Menu items and accelerators; IDOK and IDCANCEL come from Enter and
         // Esc through the dialog keyboard handling.
         if (id == IDOK || id == IDCANCEL) {
-            for (const auto& child : children_) {
-                auto* button = dynamic_cast<CommandButton*>(child.get());
+            for (ChildControl* child : children_) {
+                auto* button = dynamic_cast<CommandButton*>(child);
                 if (button && ((id == IDOK && button->IsDefault()) ||
                                (id == IDCANCEL && button->IsCancel()))) {
                     button->Click();
@@ -254,7 +343,7 @@ void Form::OnCommandMessage(WPARAM wParam, LPARAM lParam) {
         }
         return;
     }
-    for (const auto& child : children_) {
+    for (ChildControl* child : children_) {
         if (child->id() == id && child->hwnd() == reinterpret_cast<HWND>(lParam)) {
             child->OnCommand(code);
             return;
@@ -263,7 +352,7 @@ void Form::OnCommandMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 bool Form::OnDrawItemMessage(const DRAWITEMSTRUCT& item) {
-    for (const auto& child : children_) {
+    for (ChildControl* child : children_) {
         if (child->hwnd() == item.hwndItem) return child->OnDrawItem(item);
     }
     return false;
@@ -273,7 +362,7 @@ WindowlessControl* Form::HitTest(POINT pixels) const {
     for (auto it = windowless_.rbegin(); it != windowless_.rend(); ++it) {
         if (!(*it)->Visible()) continue;
         const RECT r = (*it)->PixelRect();
-        if (::PtInRect(&r, pixels)) return it->get();
+        if (::PtInRect(&r, pixels)) return *it;
     }
     return nullptr;
 }
@@ -395,8 +484,12 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     if (message == WM_NCDESTROY) {
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         form->hwnd_ = nullptr;
-        for (auto& child : form->children_) child->hwnd_ = nullptr;
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        for (ChildControl* child : form->children_) child->hwnd_ = nullptr;
+        const LRESULT result = ::DefWindowProcW(hwnd, message, wParam, lParam);
+        // Copied first: the handler may hand the form to its next owner.
+        const std::function<void()> destroyed = form->onDestroyed;
+        if (destroyed) destroyed();
+        return result;
     }
     return form->HandleMessage(message, wParam, lParam);
 }

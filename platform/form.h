@@ -12,49 +12,24 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/design.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
 
 namespace glint {
 
-enum class FrameStyle {
-    FixedSingle,  // thin fixed border, caption, system menu
-    FixedDialog,  // dialog frame, caption, system menu
-};
-
-enum class Placement {
-    Explicit,       // client area's top-left corner at clientLeft/clientTop
-    CentreScreen,   // centred on the screen
-    SystemDefault,  // wherever the system puts a new window
-};
-
-struct FormDesign {
-    const wchar_t* className = nullptr;  // the form's name, also its window class
-    std::wstring caption;
-    double clientWidth = 0;   // twips
-    double clientHeight = 0;  // twips
-    FrameStyle frame = FrameStyle::FixedSingle;
-    Placement placement = Placement::SystemDefault;
-    double clientLeft = 0;  // twips from the screen's left edge, for Placement::Explicit
-    double clientTop = 0;
-    bool showInTaskbar = true;
-    // On: the whole client area is repainted on every paint and child windows
-    // are clipped out. Off: only the exposed part is painted and children repaint
-    // themselves over it.
-    bool clipControls = true;
-    COLORREF backColour = CLR_INVALID;  // CLR_INVALID: system button face
-    HMENU menu = nullptr;                // the window takes ownership
-};
-
 class Form {
 public:
-    Form() = default;
+    // Builds the controls of the design's table, in table order; their
+    // windows come with the form's window. The design outlives the form.
+    explicit Form(const FormDesign& design);
     virtual ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    // Creates the window hidden, with its controls, then runs Form_Load.
-    bool Create(const FormDesign& design);
+    // Creates the window hidden, with its controls and the menu bar, then
+    // runs Form_Load. On failure the user is told why and nothing is left.
+    bool Create(unique_hmenu menu = {});
     // Shows the window in the normal state and brings it to the front.
     void Show();
     // Closes the window as its close box would; the unload handler may cancel.
@@ -85,6 +60,13 @@ public:
     void PaintTo(HDC dc, const RECT& clip);
 
     HACCEL Accelerators() const { return accelerators_.get(); }
+    const FormDesign& Design() const { return design_; }
+    // The font of controls the design gives none, at the display's DPI.
+    HFONT DefaultFont() const { return defaultFont_.get(); }
+
+    // Runs when the window is gone (WM_NCDESTROY), the last message the form
+    // sees; the form's owner may let it go from here on.
+    std::function<void()> onDestroyed;
 
 protected:
     virtual void Form_Load() {}
@@ -92,28 +74,23 @@ protected:
     virtual void Form_Unload(bool& /*cancel*/) {}
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    template <typename Control, typename... Args>
-    Control& Add(Args&&... args) {
-        auto control = std::make_unique<Control>(std::forward<Args>(args)...);
-        Control& ref = *control;
-        if constexpr (std::is_base_of_v<WindowlessControl, Control>) {
-            ref.form_ = this;
-            windowless_.push_back(std::move(control));
-        } else {
-            ref.id_ = nextChildId_++;
-            children_.push_back(std::move(control));
-        }
-        return ref;
+    // The control built from the table's row of that name.
+    template <typename ControlType>
+    ControlType& Get(const wchar_t* name) {
+        if (auto* control = dynamic_cast<ControlType*>(Find(name))) return *control;
+        MissingControl(name);
     }
 
     void OnMenu(UINT id, std::function<void()> handler) { menuHandlers_[id] = std::move(handler); }
     void SetAccelerators(unique_haccel accelerators) { accelerators_ = std::move(accelerators); }
     void SetBackgroundPicture(std::shared_ptr<Picture> picture) { background_ = std::move(picture); }
-    HFONT DefaultFont() const { return defaultFont_.get(); }
 
 private:
     friend class ChildControl;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    Control* Find(const wchar_t* name) const;
+    [[noreturn]] void MissingControl(const wchar_t* name) const;
+    bool CreateChildren();
     void OnCreated(HWND hwnd);
     void OnPaintMessage();
     void OnCommandMessage(WPARAM wParam, LPARAM lParam);
@@ -123,15 +100,15 @@ private:
     void OnActivate(bool active);
     void OnDestroyed();
     WindowlessControl* HitTest(POINT pixels) const;
-    void PlaceWindow(const FormDesign& design, DWORD style, DWORD exStyle);
+    void PlaceWindow(DWORD style, DWORD exStyle, bool hasMenu);
     COLORREF BackColour() const;
 
+    const FormDesign& design_;
     HWND hwnd_ = nullptr;
-    bool clipControls_ = true;
-    COLORREF backColour_ = CLR_INVALID;
     HDC paintDc_ = nullptr;
-    std::vector<std::unique_ptr<WindowlessControl>> windowless_;
-    std::vector<std::unique_ptr<ChildControl>> children_;
+    std::vector<std::unique_ptr<Control>> controls_;  // table order
+    std::vector<WindowlessControl*> windowless_;      // table order, so paint order
+    std::vector<ChildControl*> children_;
     int nextChildId_ = 1000;
     std::map<UINT, std::function<void()>> menuHandlers_;
     unique_haccel accelerators_;

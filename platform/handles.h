@@ -49,6 +49,12 @@ struct FileTraits {
     static void Close(HANDLE h) { ::CloseHandle(h); }
 };
 
+struct FindTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static bool Valid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+    static void Close(HANDLE h) { ::FindClose(h); }
+};
+
 inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
 
 using unique_hdc = unique_any<HDC, NullTraits<HDC, ::DeleteDC>>;
@@ -63,6 +69,7 @@ using unique_haccel = unique_any<HACCEL, NullTraits<HACCEL, ::DestroyAccelerator
 using unique_hkey = unique_any<HKEY, NullTraits<HKEY, ::RegCloseKey>>;
 using unique_handle = unique_any<HANDLE, NullTraits<HANDLE, ::CloseHandle>>;
 using unique_hfile = unique_any<HANDLE, FileTraits>;
+using unique_hfind = unique_any<HANDLE, FindTraits>;
 
 // A DC from GetDC, given back with ReleaseDC.
 class window_dc {

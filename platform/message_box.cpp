@@ -1,6 +1,6 @@
 #include "platform/message_box.h"
 
-#include "app/settings_keys.h"
+#include "platform/application.h"
 
 namespace glint {
 
@@ -24,8 +24,8 @@ std::wstring SystemErrorText(unsigned long error) {
 void ShowError(HWND owner, const std::wstring& what, unsigned long error) {
     std::wstring text = what;
     if (error) text += L"\n\n" + SystemErrorText(error);
-    const std::wstring title(kApplicationTitle);
-    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxW(owner, text.c_str(), Application::Get().Title().c_str(),
+                  MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace glint

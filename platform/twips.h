@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "backdrop/tile_grid.h"
+#include "platform/rounding.h"
 
 namespace glint {
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "app/frmMain_design.h"
 #include "glint_process.h"
 #include "platform/gif_decoder.h"
 #include "resource_ids.h"
@@ -36,10 +37,13 @@ bool IsBlendOf(std::uint32_t seen, std::uint32_t a, std::uint32_t b) {
     return true;
 }
 
-RECT TwipRect(int left, int top, int width, int height) {
+// Where the main window's control lies in its client area, in pixels.
+RECT ControlRect(const wchar_t* name) {
+    const glint::TwipRect box = glint::ControlNamed(glint::frmMain_design::kControls, name).box;
     const int dpi = DisplayDpi();
-    auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
-    return RECT{px(left), px(top), px(left) + px(width), px(top) + px(height)};
+    auto px = [dpi](double twips) { return static_cast<int>((twips * dpi + 720) / 1440); };
+    return RECT{px(box.left), px(box.top), px(box.left) + px(box.width),
+                px(box.top) + px(box.height)};
 }
 
 TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
@@ -68,8 +72,8 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
         ::GetWindowRect(child, &children[i]);
         ::OffsetRect(&children[i++], -client.left, -client.top);
     }
-    const RECT saveType = TwipRect(2580, 120, 1035, 195);
-    const RECT counter = TwipRect(2160, 60, 315, 255);
+    const RECT saveType = ControlRect(L"lblSaveType");
+    const RECT counter = ControlRect(L"Label2");
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     const std::uint32_t buttonFace =
         (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/frmMain_design.h"
 #include "capture/bmp_file.h"
 #include "glint_process.h"
 
@@ -151,9 +152,11 @@ protected:
 
     // A double-click on the save-type label, as the mouse would send it.
     void DoubleClickSaveType() {
+        const glint::TwipRect box =
+            glint::ControlNamed(glint::frmMain_design::kControls, L"lblSaveType").box;
         const int dpi = DisplayDpi();
-        const int x = (2580 + 1035 / 2) * dpi / 1440;
-        const int y = (120 + 195 / 2) * dpi / 1440;
+        const int x = static_cast<int>((box.left + box.width / 2) * dpi / 1440);
+        const int y = static_cast<int>((box.top + box.height / 2) * dpi / 1440);
         const LPARAM at = MAKELPARAM(x, y);
         ::SendMessageW(glint_->main(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         ::SendMessageW(glint_->main(), WM_LBUTTONUP, 0, at);

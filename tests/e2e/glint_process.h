@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "app/frmMain_design.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
 
-inline constexpr wchar_t kMainCaption[] = L"The Bramblegate Screenshot Utiltiy";
+inline constexpr const wchar_t* kMainCaption = glint::frmMain_design::kForm.caption;
 inline constexpr wchar_t kSettingsKey[] =
     L"Software\\The Bramblegate Screenshot Utility\\Settings";
 inline constexpr wchar_t kAppKey[] = L"Software\\The Bramblegate Screenshot Utility";

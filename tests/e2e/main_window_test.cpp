@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/frmMain_design.h"
 #include "glint_process.h"
 
 namespace e2e {
@@ -16,7 +17,7 @@ protected:
 
     // Where a length in twips lands in pixels at the display's DPI: half a
     // pixel goes to the even neighbour, as the program rounds.
-    static int Px(int twips) {
+    static int Px(double twips) {
         const double exact = twips * DisplayDpi() / 1440.0;
         const double lower = static_cast<double>(static_cast<long long>(exact));
         const double fraction = exact - lower;
@@ -44,12 +45,13 @@ TEST_F(MainWindowTest, FirstRunOpensAtTheDesignedPlaceWithDefaults) {
     ASSERT_TRUE(glint.Started());
     const HWND main = glint.main();
 
-    EXPECT_EQ(WindowText(main), kMainCaption);
+    const glint::FormDesign& design = glint::frmMain_design::kForm;
+    EXPECT_EQ(WindowText(main), design.caption);
     const RECT client = glint.ClientOnScreen();
-    EXPECT_EQ(client.left, Px(45));
-    EXPECT_EQ(client.top, Px(7425));
-    EXPECT_EQ(client.right - client.left, Px(3750));
-    EXPECT_EQ(client.bottom - client.top, Px(795));
+    EXPECT_EQ(client.left, Px(design.clientLeft));
+    EXPECT_EQ(client.top, Px(design.clientTop));
+    EXPECT_EQ(client.right - client.left, Px(design.clientWidth));
+    EXPECT_EQ(client.bottom - client.top, Px(design.clientHeight));
 
     const auto style = static_cast<DWORD>(::GetWindowLongW(main, GWL_STYLE));
     EXPECT_TRUE(style & WS_SYSMENU);
