@@ -120,7 +120,6 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void frmMain::mnuToolsPix_Click() {}
 void frmMain::mnuHelpContents_Click() {}
-void frmMain::mnuViewBrowser_Click() {}
 void frmMain::mnuHelpAbout_Click() {}
 
 }  // namespace glint

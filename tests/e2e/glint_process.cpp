@@ -202,6 +202,17 @@ HWND Glint::FindDialog() const {
     return state.found;
 }
 
+HWND Glint::WaitForDialog(std::chrono::milliseconds timeout) const {
+    HWND dialog = nullptr;
+    WaitFor([&] { return (dialog = FindDialog()) != nullptr; }, timeout);
+    return dialog;
+}
+
+bool Glint::Dismiss(HWND dialog) {
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    return WaitFor([&] { return !::IsWindow(dialog); });
+}
+
 std::wstring Glint::DialogText(HWND dialog) {
     std::wstring text;
     for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
@@ -217,6 +228,13 @@ std::wstring Glint::DialogText(HWND dialog) {
 bool Glint::Activate() const {
     ::SetForegroundWindow(main_);
     return WaitFor([&] { return ::GetForegroundWindow() == main_; }, 5s);
+}
+
+bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
+    if (!Activate()) return false;
+    PressKeys({VK_MENU, menuKey});
+    PressKeys({itemKey});
+    return true;
 }
 
 void PressKeys(std::initializer_list<WORD> keys) {

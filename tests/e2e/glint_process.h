@@ -79,11 +79,18 @@ public:
     bool Exited() const;
     // A message box or other dialog of this process, if one is shown.
     HWND FindDialog() const;
+    // Waits for one; null when none comes.
+    HWND WaitForDialog(std::chrono::milliseconds timeout = 10s) const;
+    // Presses a message box's OK and waits until it is gone.
+    static bool Dismiss(HWND dialog);
     // The dialog's message text (its static controls joined).
     static std::wstring DialogText(HWND dialog);
 
     // Puts the main window in front and gives it the keyboard.
     bool Activate() const;
+    // Activates the main window and chooses a menu item with the keyboard, as
+    // Alt+`menuKey`, then `itemKey` (menus are not readable from outside).
+    bool ChooseMenuItem(WORD menuKey, WORD itemKey) const;
 
 private:
     HANDLE process_ = nullptr;
