@@ -354,6 +354,12 @@ TEST_F(WebsiteTest, StartsTheHtmlProgramWithTheAddressOncePerChoice) {
 
     Glint glint(directory_.path());
     ASSERT_TRUE(glint.Started());
+    // The probe lives only for the length of the command. The started program
+    // cannot be relied on to see it: Wine's ShellExecuteW returns as soon as
+    // CreateProcess has (it waits for input-idle only on its DDE path; it was
+    // measured returning in 20 ms while the started program slept 3 s before
+    // its first message), and the program deletes the probe straight after.
+    // The watch holds the program at DeleteFileW instead, probe still on disk.
     const DeleteFileWatch watch(glint.pid());
     ASSERT_TRUE(watch.Watching()) << watch.problem();
 
