@@ -25,7 +25,7 @@ constexpr std::uint32_t kProbeAttempts = 100;
 // The probe file, from its creation until this owner goes, whichever way the
 // command ends. It only ever deletes the file it created itself.
 class ProbeFile {
-  public:
+public:
     ProbeFile() = default;
     ProbeFile(const ProbeFile&) = delete;
     ProbeFile& operator=(const ProbeFile&) = delete;
@@ -41,12 +41,14 @@ class ProbeFile {
         const auto seed = static_cast<std::uint32_t>(::GetTickCount());
         unique_hfile file;
         std::wstring path;
-        for (std::uint32_t attempt = 0; attempt < kProbeAttempts && !file; ++attempt) {
+        for (std::uint32_t attempt = 0; attempt < kProbeAttempts; ++attempt) {
             path = folder + ProbeFileName(::GetCurrentProcessId(), seed + attempt);
             // CREATE_NEW: an existing file is never opened, so never overwritten.
             file.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                      CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-            if (!file && ::GetLastError() != ERROR_FILE_EXISTS) return ::GetLastError();
+            if (file) break;
+            const DWORD error = ::GetLastError();
+            if (error != ERROR_FILE_EXISTS) return error;
         }
         if (!file) return ERROR_FILE_EXISTS;
         path_ = path;
@@ -62,7 +64,7 @@ class ProbeFile {
 
     const std::wstring& path() const { return path_; }
 
-  private:
+private:
     std::wstring path_;
 };
 
@@ -107,7 +109,7 @@ std::optional<Failure> OpenWebsite(HWND owner) {
     }
     const std::wstring program =
         ProgramPathFromLookup(std::wstring_view(result.data(), result.size()));
-    // Never launch an empty path: the shell would open a folder window instead.
+    // An empty name is no program; the shell could take it for the current folder.
     if (program.empty()) return Failure{WebsiteProblem::NoProgram, {}, 0};
 
     const std::wstring address(kWebsiteAddress);

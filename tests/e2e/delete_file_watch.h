@@ -22,7 +22,7 @@
 namespace e2e {
 
 class DeleteFileWatch {
-  public:
+public:
     struct Deletion {
         std::wstring path;
         // What the file held as it was about to be deleted; nothing when it
@@ -44,7 +44,7 @@ class DeleteFileWatch {
     // Every DeleteFileW call the process has made so far, in order.
     std::vector<Deletion> Deletions() const;
 
-  private:
+private:
     void Run(DWORD processId);
     bool Arm(bool armed);
     void OnBreakpoint(DWORD threadId);

@@ -86,7 +86,7 @@ bool SetClassesDefault(const wchar_t* key, const std::wstring& value) {
 // where .html is pointed at a class of the tests' own; what .html named before
 // is put back when this goes, whether the test passed or not.
 class HtmlAssociation {
-  public:
+public:
     HtmlAssociation() {
         HKEY key = nullptr;
         existed_ = ::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".html", 0, KEY_READ, &key) == ERROR_SUCCESS;
@@ -122,7 +122,7 @@ class HtmlAssociation {
         return ok_ && (!command || SetClassesDefault(kClassCommand, *command));
     }
 
-  private:
+private:
     bool existed_ = false;
     bool ok_ = false;
     std::optional<std::wstring> previous_;
@@ -135,7 +135,7 @@ struct RecordedRun {
 
 // A folder of the test's own, removed with whatever files are left in it.
 class Subfolder {
-  public:
+public:
     explicit Subfolder(std::wstring path) : path_(std::move(path)) {}
     ~Subfolder() {
         WIN32_FIND_DATAW data;
@@ -156,14 +156,14 @@ class Subfolder {
     bool Create() const { return ::CreateDirectoryW(path_.c_str(), nullptr) != FALSE; }
     const std::wstring& path() const { return path_; }
 
-  private:
+private:
     std::wstring path_;
 };
 
 // A copy of the recorder in a folder of its own, and what its runs wrote down
 // there. When this goes, any run still going is ended and the folder removed.
 class Recorder {
-  public:
+public:
     Recorder(const std::wstring& folder, const std::wstring& name)
         : folder_(folder), path_(folder + L"\\" + name) {
         copied_ =
@@ -193,7 +193,7 @@ class Recorder {
         return runs;
     }
 
-  private:
+private:
     std::vector<std::wstring> Records() const {
         std::vector<std::wstring> names;
         WIN32_FIND_DATAW data;
@@ -239,7 +239,7 @@ class Recorder {
 // A file of someone else's that the command must leave alone: made for the
 // test (and removed after it) unless one is there already.
 class Bystander {
-  public:
+public:
     Bystander(std::wstring path, const std::string& content) : path_(std::move(path)) {
         if (Exists(path_)) {
             content_ = ReadBytes(path_);
@@ -258,7 +258,7 @@ class Bystander {
     bool Unchanged() const { return Exists(path_) && ReadBytes(path_) == content_; }
     const std::wstring& path() const { return path_; }
 
-  private:
+private:
     std::wstring path_;
     std::string content_;
     bool created_ = false;
@@ -267,7 +267,7 @@ class Bystander {
 // Points this process's temporary folder, and so that of a program it starts,
 // somewhere else until it goes.
 class TemporaryFolderOverride {
-  public:
+public:
     explicit TemporaryFolderOverride(const std::wstring& folder) {
         for (Variable& variable : variables_) {
             wchar_t value[32768];
@@ -285,7 +285,7 @@ class TemporaryFolderOverride {
     TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
     TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
 
-  private:
+private:
     struct Variable {
         const wchar_t* name;
         std::optional<std::wstring> previous;
@@ -294,7 +294,7 @@ class TemporaryFolderOverride {
 };
 
 class WebsiteTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!RunningUnderWine()) {
             GTEST_SKIP() << "changes which program opens .html files, which only a Wine prefix "
