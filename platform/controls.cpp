@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/application.h"
+#include "platform/file_pattern.h"
 #include "platform/form.h"
 
 namespace glint {
@@ -247,6 +248,7 @@ void FileListBox::Fill() {
     ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     do {
         if (found.dwFileAttributes & kNotListed) continue;
+        if (!MatchesFilePattern(found.cFileName, Design().look.pattern)) continue;
         entries_.emplace_back(found.cFileName);
         ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
     } while (::FindNextFileW(search.get(), &found));

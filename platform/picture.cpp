@@ -62,6 +62,24 @@ std::shared_ptr<Picture> Picture::FromIndexedImage(const IndexedImage& image) {
     return FromBitmap(std::move(bitmap));
 }
 
+std::shared_ptr<Picture> Picture::FromPixels(PixelsView pixels) {
+    if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0) return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;  // rows top-down, as given
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    unique_hbitmap section(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!section || !bits) return nullptr;
+    std::copy_n(pixels.pixels,
+                static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),
+                static_cast<std::uint32_t*>(bits));
+    return FromBitmap(std::move(section));
+}
+
 bool Picture::Draw(HDC dc, int x, int y) const {
     if (icon_) {
         return ::DrawIconEx(dc, x, y, icon_.get(), width_, height_, 0, nullptr, DI_NORMAL) != FALSE;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/handles.h"
+#include "platform/resample.h"
 
 namespace glint {
 
@@ -20,6 +21,9 @@ public:
     // Builds a bitmap compatible with the display, so that drawing it is a
     // plain copy with no format conversion on every paint.
     static std::shared_ptr<Picture> FromIndexedImage(const IndexedImage& image);
+    // A 32-bit DIB section holding a copy of the pixels (0xAARRGGBB, drawn
+    // opaquely).
+    static std::shared_ptr<Picture> FromPixels(PixelsView pixels);
 
     int width() const { return width_; }    // pixels
     int height() const { return height_; }  // pixels

@@ -7,44 +7,10 @@
 
 #include "app/frmMain_design.h"
 #include "glint_process.h"
-#include "platform/gif_decoder.h"
-#include "resource_ids.h"
+#include "window_pixels.h"
 
 namespace e2e {
 namespace {
-
-// The tile exactly as the program file carries it.
-std::optional<glint::IndexedImage> ShippedTile() {
-    const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
-    HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module) return std::nullopt;
-    std::optional<glint::IndexedImage> tile;
-    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TILE_GIF), RT_RCDATA)) {
-        const auto* data = static_cast<const std::uint8_t*>(
-            ::LockResource(::LoadResource(module, found)));
-        tile = glint::DecodeGif(std::span(data, ::SizeofResource(module, found)));
-    }
-    ::FreeLibrary(module);
-    return tile;
-}
-
-// Whether every channel of `seen` lies between those of `a` and `b`.
-bool IsBlendOf(std::uint32_t seen, std::uint32_t a, std::uint32_t b) {
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const auto s = (seen >> shift) & 0xff, x = (a >> shift) & 0xff, y = (b >> shift) & 0xff;
-        if (s < std::min(x, y) || s > std::max(x, y)) return false;
-    }
-    return true;
-}
-
-// Where the main window's control lies in its client area, in pixels.
-RECT ControlRect(const wchar_t* name) {
-    const glint::TwipRect box = glint::ControlNamed(glint::frmMain_design::kControls, name).box;
-    const int dpi = DisplayDpi();
-    auto px = [dpi](double twips) { return static_cast<int>((twips * dpi + 720) / 1440); };
-    return RECT{px(box.left), px(box.top), px(box.left) + px(box.width),
-                px(box.top) + px(box.height)};
-}
 
 TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
     if (DisplayDpi() != 96) GTEST_SKIP() << "the pixel layout is checked at 96 dpi";
@@ -54,12 +20,8 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
     ASSERT_TRUE(tile);
     ASSERT_EQ(tile->width, 145);
     ASSERT_EQ(tile->height, 100);
-    // A 16-bit display keeps the top five bits of each channel.
-    const std::uint32_t kept = DisplayDepth() <= 16 ? 0xf8f8f8 : 0xffffff;
-    auto tileAt = [&](int x, int y) {
-        return tile->palette[tile->pixels[static_cast<std::size_t>((y % 100) * 145 + x % 145)]] &
-               kept;
-    };
+    const std::uint32_t kept = KeptBits();
+    auto tileAt = [&](int x, int y) { return TileColourAt(*tile, x, y); };
 
     TempDirectory directory;
     Glint glint(directory.path());
@@ -72,8 +34,9 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
         ::GetWindowRect(child, &children[i]);
         ::OffsetRect(&children[i++], -client.left, -client.top);
     }
-    const RECT saveType = ControlRect(L"lblSaveType");
-    const RECT counter = ControlRect(L"Label2");
+    const auto& controls = glint::frmMain_design::kControls;
+    const RECT saveType = ClientPixels(glint::ControlNamed(controls, L"lblSaveType").box);
+    const RECT counter = ClientPixels(glint::ControlNamed(controls, L"Label2").box);
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     const std::uint32_t buttonFace =
         (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);

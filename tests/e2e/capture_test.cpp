@@ -12,6 +12,7 @@
 #include "app/frmMain_design.h"
 #include "capture/bmp_file.h"
 #include "glint_process.h"
+#include "window_pixels.h"
 
 namespace e2e {
 namespace {
@@ -73,14 +74,6 @@ private:
 
     HWND hwnd_ = nullptr;
 };
-
-// The bits of each channel that survive the display: GDI widens a 16-bit
-// display's 5-bit channels by repeating their top bits, and not every path
-// does that alike.
-std::uint32_t KeptBits() {
-    static const std::uint32_t kept = DisplayDepth() == 16 ? 0xf8f8f8 : 0xffffff;
-    return kept;
-}
 
 // How many pixels differ from what the screen showed of the pattern, and the
 // first of them.

@@ -225,10 +225,29 @@ std::wstring Glint::DialogText(HWND dialog) {
     return text;
 }
 
-bool Glint::Activate() const {
-    ::SetForegroundWindow(main_);
-    return WaitFor([&] { return ::GetForegroundWindow() == main_; }, 5s);
+bool Glint::Activate() const { return BringToFront(main_); }
+
+namespace {
+
+struct ClassCount {
+    DWORD pid;
+    const wchar_t* className;
+    HWND first;
+    int count;
+};
+
+BOOL CALLBACK CountWindow(HWND hwnd, LPARAM param) {
+    auto* state = reinterpret_cast<ClassCount*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == state->pid && ::IsWindowVisible(hwnd) &&
+        ::lstrcmpiW(ClassName(hwnd).c_str(), state->className) == 0) {
+        if (!state->count++) state->first = hwnd;
+    }
+    return TRUE;
 }
+
+}  // namespace
 
 bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
     if (!Activate()) return false;
@@ -237,21 +256,67 @@ bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
     return true;
 }
 
+HWND Glint::TopWindow(const wchar_t* className) const {
+    ClassCount state{pid_, className, nullptr, 0};
+    ::EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&state));
+    return state.first;
+}
+
+int Glint::CountTopWindows(const wchar_t* className) const {
+    ClassCount state{pid_, className, nullptr, 0};
+    ::EnumWindows(CountWindow, reinterpret_cast<LPARAM>(&state));
+    return state.count;
+}
+
+bool BringToFront(HWND window) {
+    ::SetForegroundWindow(window);
+    return WaitFor([&] { return ::GetForegroundWindow() == window; }, 5s);
+}
+
+void ClickAt(POINT screen) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = static_cast<LONG>((screen.x * 65535LL + width / 2) / (width - 1));
+        input.mi.dy = static_cast<LONG>((screen.y * 65535LL + height / 2) / (height - 1));
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(3, inputs, sizeof(INPUT));
+}
+
+namespace {
+
+// The grey navigation keys, which a keyboard sends as extended keys; without
+// the flag they read as the number pad's.
+bool IsExtendedKey(WORD key) {
+    switch (key) {
+        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
+        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
+        case VK_INSERT: case VK_DELETE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+INPUT KeyInput(WORD key, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0);
+    return input;
+}
+
+}  // namespace
+
 void PressKeys(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
-    for (WORD key : keys) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = key;
-        inputs.push_back(input);
-    }
-    for (auto it = keys.end(); it != keys.begin();) {
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = *--it;
-        input.ki.dwFlags = KEYEVENTF_KEYUP;
-        inputs.push_back(input);
-    }
+    for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
+    for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 

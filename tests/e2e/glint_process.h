@@ -91,6 +91,10 @@ public:
     // Activates the main window and chooses a menu item with the keyboard, as
     // Alt+`menuKey`, then `itemKey` (menus are not readable from outside).
     bool ChooseMenuItem(WORD menuKey, WORD itemKey) const;
+    // A visible top-level window of this process with that window class.
+    HWND TopWindow(const wchar_t* className) const;
+    // How many visible top-level windows of that class the process shows.
+    int CountTopWindows(const wchar_t* className) const;
 
 private:
     HANDLE process_ = nullptr;
@@ -100,6 +104,10 @@ private:
 
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);
+// A real left click at a point of the screen.
+void ClickAt(POINT screen);
+// Puts any window in front and waits until it is the foreground window.
+bool BringToFront(HWND window);
 
 // UTF-8, for test failure messages.
 std::string Narrow(const std::wstring& text);
