@@ -134,12 +134,14 @@ BmpProblem ReadColourTable(std::span<const std::uint8_t> file, std::uint32_t col
 
     const std::size_t most = std::size_t{1} << layout.bitsPerPixel;
     layout.coloursDeclared = coloursUsed == 0 ? most : coloursUsed;
-    if (layout.coloursDeclared > file.size() / layout.colourEntrySize) {
+    // Some writers store fewer entries than they declare and start the pixels
+    // straight after them; the offset tells how many there are. Others store
+    // more than the depth can use, which are skipped. More than both is a
+    // broken count.
+    const std::size_t room = (layout.pixelOffset - tableAt) / layout.colourEntrySize;
+    if (layout.coloursDeclared > most && layout.coloursDeclared > room) {
         return BmpProblem::BadColourCount;
     }
-    // Some writers store fewer entries than they declare and start the pixels
-    // straight after them; the offset tells how many there are.
-    const std::size_t room = (layout.pixelOffset - tableAt) / layout.colourEntrySize;
     layout.colourCount = std::min({layout.coloursDeclared, most, room});
     if (layout.colourCount == 0) return BmpProblem::BadPixelOffset;
     if (layout.colourCount > (file.size() - tableAt) / layout.colourEntrySize) {

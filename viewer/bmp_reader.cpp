@@ -180,7 +180,7 @@ std::wstring_view BmpProblemText(BmpProblem problem) {
         case BmpProblem::BadMasks:
             return L"its colour bit masks are not valid";
         case BmpProblem::BadColourCount:
-            return L"its header gives more colours than the file could hold";
+            return L"its header gives more colours than a bitmap of its depth can have";
         case BmpProblem::BadPixelOffset:
             return L"its header puts the pixels inside the header";
         case BmpProblem::RleOutOfBounds:

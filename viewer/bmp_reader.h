@@ -43,7 +43,7 @@ enum class BmpProblem {
     BadCompression,          // an unknown compression code
     CompressionMismatch,     // RLE8 not at 8 bpp, RLE4 not at 4, bit fields not at 16 or 32
     BadMasks,                // bit masks that overlap, have gaps, pass the pixel or are all zero
-    BadColourCount,          // more colours than the whole file could hold
+    BadColourCount,          // more colours than the depth has, and more than fit before the pixels
     BadPixelOffset,          // pixels said to start inside the headers
     RleOutOfBounds,          // an RLE run or delta that goes past the picture
     TooLarge,                // more pixels than the cap
