@@ -8,10 +8,10 @@ namespace glint {
 
 namespace {
 
-constexpr std::size_t kCoreHeaderSize = 12;    // OS/2 1.x BITMAPCOREHEADER
+constexpr std::size_t kCoreHeaderSize = 12;      // OS/2 1.x BITMAPCOREHEADER
 constexpr std::size_t kOs2ShortHeaderSize = 16;  // OS/2 2.x, cut after the bit count
-constexpr std::size_t kOs2HeaderSize = 64;     // OS/2 2.x BITMAPINFOHEADER2
-constexpr std::size_t kInfoHeaderSize = 40;    // BITMAPINFOHEADER
+constexpr std::size_t kOs2HeaderSize = 64;       // OS/2 2.x BITMAPINFOHEADER2
+constexpr std::size_t kInfoHeaderSize = 40;      // BITMAPINFOHEADER
 constexpr std::size_t kMasksAt = kBmpFileHeaderSize + kInfoHeaderSize;
 
 bool IsKnownHeaderSize(std::size_t size) {
@@ -92,8 +92,7 @@ BmpProblem CheckEncoding(BmpLayout& layout) {
 }
 
 // Fills the masks and returns where the colour table (or the pixels) may start.
-BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout,
-                     std::size_t& tableAt) {
+BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout, std::size_t& tableAt) {
     tableAt = kBmpFileHeaderSize + layout.infoHeaderSize;
     if (layout.encoding != BmpEncoding::Masked) return BmpProblem::None;
     if (layout.compression == kBiRgb) {
@@ -103,9 +102,8 @@ BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout,
         return BmpProblem::None;
     }
     // A 40-byte header is followed by its masks; the longer headers hold them.
-    const bool alphaStored =
-        layout.compression == kBiAlphaBitfields ? layout.infoHeaderSize != 52
-                                                 : layout.infoHeaderSize >= 56;
+    const bool alphaStored = layout.compression == kBiAlphaBitfields ? layout.infoHeaderSize != 52
+                                                                     : layout.infoHeaderSize >= 56;
     const std::size_t count = alphaStored ? 4 : 3;
     if (layout.infoHeaderSize == kInfoHeaderSize) {
         tableAt += 4 * count;
@@ -155,8 +153,8 @@ BmpProblem CheckPixelsPresent(std::span<const std::uint8_t> file, BmpLayout& lay
     if (layout.encoding == BmpEncoding::Rle8 || layout.encoding == BmpEncoding::Rle4) {
         return BmpProblem::None;
     }
-    const std::uint64_t rowBits = std::uint64_t{static_cast<std::uint32_t>(layout.width)} *
-                                  layout.bitsPerPixel;
+    const std::uint64_t rowBits =
+        std::uint64_t{static_cast<std::uint32_t>(layout.width)} * layout.bitsPerPixel;
     const std::uint64_t rowBytes = (rowBits + 7) / 8;
     const std::uint64_t stride = (rowBits + 31) / 32 * 4;
     const std::uint64_t available = file.size() - layout.pixelOffset;

@@ -5,13 +5,20 @@
 #include <bit>
 
 #include "viewer/bmp_layout.h"
-#include "viewer/bmp_rle.h"
 
 namespace glint {
 
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xff000000;
+
+// A colour for every index a byte can hold, 0xAARRGGBB.
+using BmpPalette = std::array<std::uint32_t, 256>;
+
+// RLE escapes: the second byte after a zero count.
+constexpr unsigned kEndOfLine = 0;
+constexpr unsigned kEndOfBitmap = 1;
+constexpr unsigned kDelta = 2;
 
 // Every index a byte can hold has a colour, so no pixel needs a bounds check:
 // the entries past the file's table are opaque black.
@@ -74,8 +81,8 @@ std::uint32_t DecodeMaskedRow(const std::uint8_t* in, std::uint32_t* out, std::i
     return seen;
 }
 
-void DecodeIndexedRow(const std::uint8_t* in, std::uint32_t* out, std::int32_t width,
-                      unsigned bits, const BmpPalette& palette) {
+void DecodeIndexedRow(const std::uint8_t* in, std::uint32_t* out, std::int32_t width, unsigned bits,
+                      const BmpPalette& palette) {
     const unsigned perByte = 8 / bits;
     const unsigned low = (1u << bits) - 1;
     for (std::int32_t x = 0; x < width;) {
@@ -127,6 +134,85 @@ void DecodeRows(std::span<const std::uint8_t> file, const BmpLayout& layout,
     }
 }
 
+// Plays the RLE stream onto `pixels` (width * height, top row first, as the
+// caller cleared them). Runs are cut at the end of their row; pixels the
+// stream skips keep their value. Refuses a run on a row past the picture or a
+// delta that moves past it (RleOutOfBounds), and a stream that stops inside a
+// command, or before its end-of-bitmap code while rows remain (Truncated).
+BmpProblem DecodeRle(std::span<const std::uint8_t> stream, const BmpLayout& layout,
+                     const BmpPalette& palette, std::span<std::uint32_t> pixels) {
+    const bool four = layout.encoding == BmpEncoding::Rle4;
+    const std::int64_t width = layout.width;
+    const std::int64_t height = layout.height;
+    // Position in stored order: row 0 is the first row the stream fills, the
+    // bottom one unless the picture is top-down. Both stay in int64 so that no
+    // run of end-of-line codes can wrap them.
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    const auto at = [&]() {
+        const std::int64_t row = layout.topDown ? y : height - 1 - y;
+        return pixels.data() + static_cast<std::size_t>(row * width + x);
+    };
+    std::size_t pos = 0;
+    for (;;) {
+        if (stream.size() - pos < 2) {
+            // Some writers leave out the end-of-bitmap code after the last row.
+            const bool complete = y >= height || (y == height - 1 && x == width);
+            return complete ? BmpProblem::None : BmpProblem::Truncated;
+        }
+        const unsigned count = stream[pos];
+        const unsigned code = stream[pos + 1];
+        pos += 2;
+        if (count != 0) {  // `count` pixels of one colour, or of two alternating ones
+            if (y >= height) return BmpProblem::RleOutOfBounds;
+            const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, width - x));
+            std::uint32_t* out = at();
+            if (four) {
+                const std::uint32_t colours[2] = {palette[code >> 4], palette[code & 15]};
+                for (std::size_t i = 0; i < n; ++i) out[i] = colours[i & 1];
+            } else {
+                std::fill_n(out, n, palette[code]);
+            }
+            x += static_cast<std::int64_t>(n);
+            continue;
+        }
+        switch (code) {
+            case kEndOfLine:
+                x = 0;
+                ++y;
+                break;
+            case kEndOfBitmap:
+                return BmpProblem::None;
+            case kDelta: {
+                if (stream.size() - pos < 2) return BmpProblem::Truncated;
+                const std::int64_t right = stream[pos];
+                const std::int64_t up = stream[pos + 1];
+                pos += 2;
+                if (x + right > width || y + up > height) return BmpProblem::RleOutOfBounds;
+                x += right;
+                y += up;
+                break;
+            }
+            default: {  // `code` pixels stored one by one, padded to a 16-bit boundary
+                const std::size_t bytes = four ? (code + 1) / 2 : code;
+                if (stream.size() - pos < bytes) return BmpProblem::Truncated;
+                if (y >= height) return BmpProblem::RleOutOfBounds;
+                const auto n = static_cast<std::size_t>(std::min<std::int64_t>(code, width - x));
+                const std::uint8_t* in = stream.data() + pos;
+                std::uint32_t* out = at();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const unsigned index =
+                        four ? (in[i / 2] >> ((i & 1) != 0 ? 0 : 4)) & 15u : in[i];
+                    out[i] = palette[index];
+                }
+                x += static_cast<std::int64_t>(n);
+                pos = std::min(pos + bytes + (bytes & 1), stream.size());
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file, std::size_t maxPixels) {
@@ -142,8 +228,8 @@ BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file, std::size_t maxPix
     picture.pixels.resize(static_cast<std::size_t>(layout.width) *
                           static_cast<std::size_t>(layout.height));
     if (layout.encoding == BmpEncoding::Rle8 || layout.encoding == BmpEncoding::Rle4) {
-        const BmpProblem p = DecodeBmpRle(file.subspan(layout.pixelOffset), layout, palette,
-                                          picture.pixels);
+        const BmpProblem p =
+            DecodeRle(file.subspan(layout.pixelOffset), layout, palette, picture.pixels);
         if (p != BmpProblem::None) return {std::nullopt, p};
     } else {
         DecodeRows(file, layout, palette, picture);

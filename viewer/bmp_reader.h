@@ -70,7 +70,8 @@ struct BmpDecodeResult {
 // that ends before its end-of-bitmap code with rows still to come, or that
 // runs or moves past the picture; more than maxPixels pixels, checked before
 // anything is allocated.
-BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file, std::size_t maxPixels = kMaxBmpPixels);
+BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file,
+                          std::size_t maxPixels = kMaxBmpPixels);
 
 // A short lower-case reason to show after the file's name and a colon, such
 // as "the file ends before its pixels". Empty for None. The TooLarge text

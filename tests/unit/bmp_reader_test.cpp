@@ -3,6 +3,8 @@
 // and bad files as decided, each decision with its reason; and every file cut
 // short at many lengths, in exactly-sized buffers so that a read past the end
 // is caught by the sanitized build.
+#include "viewer/bmp_reader.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -16,7 +18,6 @@
 #include <vector>
 
 #include "tests/unit/bmp_problem_print.h"
-#include "viewer/bmp_reader.h"
 
 namespace glint {
 namespace {
@@ -55,7 +56,9 @@ Reference ReadPng(const std::string& name) {
     return ref;
 }
 
-int Channel(std::uint32_t pixel, int i) { return static_cast<int>((pixel >> (8 * i)) & 0xff); }
+int Channel(std::uint32_t pixel, int i) {
+    return static_cast<int>((pixel >> (8 * i)) & 0xff);
+}
 
 // Compares colours and reports the first few pixels that differ by more than
 // `tolerance` in any colour channel. With `opaqueOnly`, pixels that the
@@ -76,7 +79,8 @@ void ExpectLooksLike(const DecodedBmp& picture, const Reference& ref, int tolera
             continue;
         }
         bool same = Channel(got, 3) == 0xff;
-        for (int c = 0; c < 3; ++c) same = same && std::abs(Channel(got, c) - Channel(ref.pixels[i], c)) <= tolerance;
+        for (int c = 0; c < 3; ++c)
+            same = same && std::abs(Channel(got, c) - Channel(ref.pixels[i], c)) <= tolerance;
         if (!same) {
             ++reported;
             ADD_FAILURE() << "pixel (" << i % static_cast<std::size_t>(ref.width) << ", "
@@ -158,31 +162,58 @@ struct Decision {
 constexpr Decision kQuestionable[] = {
     {"q/pal1p1.bmp", Check::Own, nullptr, 0, {}, "one colour, and every pixel uses it"},
     {"q/pal2.bmp", Check::Own, nullptr, 0, {}, "2 bpp (Windows CE): four greys"},
-    {"q/pal4rletrns.bmp", Check::LooksWithHoles, "html/pal4.png", 0, {},
+    {"q/pal4rletrns.bmp",
+     Check::LooksWithHoles,
+     "html/pal4.png",
+     0,
+     {},
      "RLE deltas skip pixels: transparent"},
-    {"q/pal8rletrns.bmp", Check::LooksWithHoles, "html/pal8.png", 1, {},
+    {"q/pal8rletrns.bmp",
+     Check::LooksWithHoles,
+     "html/pal8.png",
+     1,
+     {},
      "RLE deltas skip pixels: transparent"},
     {"q/pal8offs.bmp", Check::Looks, "html/pal8.png", 1, {}, "a gap before the pixels"},
-    {"q/pal8os2sp.bmp", Check::Looks, "html/pal8.png", 1, {},
+    {"q/pal8os2sp.bmp",
+     Check::Looks,
+     "html/pal8.png",
+     1,
+     {},
      "core header, table cut short by the pixel offset"},
     {"q/pal8os2v2.bmp", Check::Looks, "html/pal8.png", 1, {}, "OS/2 2.x 64-byte header"},
     {"q/pal8os2v2-16.bmp", Check::Looks, "html/pal8.png", 1, {}, "OS/2 2.x 16-byte header"},
-    {"q/pal8oversizepal.bmp", Check::Looks, "html/pal8.png", 1, {},
+    {"q/pal8oversizepal.bmp",
+     Check::Looks,
+     "html/pal8.png",
+     1,
+     {},
      "300 colours declared: the first 256 serve"},
     {"q/rgb16-231.bmp", Check::Own, nullptr, 0, {}, "2-, 3- and 1-bit channels"},
     {"q/rgb24jpeg.bmp", Check::Refused, nullptr, 0, BmpProblem::UnsupportedJpeg,
      "a JPEG inside: no decoder for it"},
     {"q/rgb24png.bmp", Check::Refused, nullptr, 0, BmpProblem::UnsupportedPng,
      "a PNG inside: no decoder for it"},
-    {"q/rgb24largepal.bmp", Check::Looks, "html/rgb24.png", 0, {},
+    {"q/rgb24largepal.bmp",
+     Check::Looks,
+     "html/rgb24.png",
+     0,
+     {},
      "an unused colour table above 8 bpp"},
-    {"q/rgb24lprof.bmp", Check::Looks, "html/rgb24.png", 0, {},
-     "colour profile link ignored"},
+    {"q/rgb24lprof.bmp", Check::Looks, "html/rgb24.png", 0, {}, "colour profile link ignored"},
     {"q/rgb24prof.bmp", Check::Looks, "html/rgb24.png", 0, {}, "colour profile ignored"},
-    {"q/rgb32-111110.bmp", Check::Looks, "html/rgb24.png", 1, {},
+    {"q/rgb32-111110.bmp",
+     Check::Looks,
+     "html/rgb24.png",
+     1,
+     {},
      "10-bit channels: their top eight bits"},
     {"q/rgb32bf-xbgr.bmp", Check::Looks, "html/rgb24.png", 0, {}, "channels in another order"},
-    {"q/rgb32fakealpha.bmp", Check::Looks, "html/rgb24.png", 0, {},
+    {"q/rgb32fakealpha.bmp",
+     Check::Looks,
+     "html/rgb24.png",
+     0,
+     {},
      "BI_RGB: the fourth byte is not alpha"},
     {"q/rgb32h52.bmp", Check::Looks, "html/rgb24.png", 0, {}, "52-byte V2 header"},
     {"q/rgba16-4444.bmp", Check::Own, nullptr, 0, {}, "4-bit alpha"},
@@ -193,7 +224,8 @@ constexpr Decision kQuestionable[] = {
 
 std::set<std::uint32_t> Levels(const DecodedBmp& picture, int channel) {
     std::set<std::uint32_t> levels;
-    for (std::uint32_t p : picture.pixels) levels.insert(static_cast<std::uint32_t>(Channel(p, channel)));
+    for (std::uint32_t p : picture.pixels)
+        levels.insert(static_cast<std::uint32_t>(Channel(p, channel)));
     return levels;
 }
 
@@ -210,7 +242,8 @@ void CheckOwnExpectations(const std::string& name, const DecodedBmp& picture) {
         EXPECT_EQ(picture.pixels.back(), 0xff555555u);
     } else if (name == "q/rgb16-231.bmp") {
         EXPECT_EQ(Levels(picture, 2), (std::set<std::uint32_t>{0, 85, 170, 255}));
-        EXPECT_EQ(Levels(picture, 1), (std::set<std::uint32_t>{0, 36, 73, 109, 146, 182, 219, 255}));
+        EXPECT_EQ(Levels(picture, 1),
+                  (std::set<std::uint32_t>{0, 36, 73, 109, 146, 182, 219, 255}));
         EXPECT_EQ(Levels(picture, 0), (std::set<std::uint32_t>{0, 255}));
         EXPECT_EQ(Levels(picture, 3), (std::set<std::uint32_t>{255}));
     } else {
@@ -222,7 +255,8 @@ void CheckOwnExpectations(const std::string& name, const DecodedBmp& picture) {
         const int tolerance = name == "q/rgba16-4444.bmp" ? 8 : 0;  // 4 bits: 17 levels apart
         for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
             for (int c = 0; c < 4; ++c) {
-                ASSERT_LE(std::abs(Channel(picture.pixels[i], c) - Channel(rgba32.pixels[i], c)), tolerance)
+                ASSERT_LE(std::abs(Channel(picture.pixels[i], c) - Channel(rgba32.pixels[i], c)),
+                          tolerance)
                     << "pixel " << i << " channel " << c;
             }
         }
@@ -258,11 +292,19 @@ TEST(BmpReaderSuiteTest, QuestionableFilesAsDecided) {
 // The broken files: refused with the reason, or shown as far as they make sense.
 constexpr Decision kBad[] = {
     {"b/badbitcount.bmp", Check::Refused, nullptr, 0, BmpProblem::BadBitCount, "30000 bpp"},
-    {"b/badbitssize.bmp", Check::Looks, "html/pal1.png", 0, {},
+    {"b/badbitssize.bmp",
+     Check::Looks,
+     "html/pal1.png",
+     0,
+     {},
      "the image size field is not needed for uncompressed pixels"},
     {"b/baddens1.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
     {"b/baddens2.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
-    {"b/badfilesize.bmp", Check::Looks, "html/pal1.png", 0, {},
+    {"b/badfilesize.bmp",
+     Check::Looks,
+     "html/pal1.png",
+     0,
+     {},
      "the file size field is not trusted; the real length is"},
     {"b/badheadersize.bmp", Check::Refused, nullptr, 0, BmpProblem::BadHeaderSize,
      "66 is no header's size"},
@@ -275,7 +317,11 @@ constexpr Decision kBad[] = {
     {"b/pal8badindex.bmp", Check::Own, nullptr, 0, {}, "indices past the table are black"},
     {"b/reallybig.bmp", Check::Refused, nullptr, 0, BmpProblem::TooLarge,
      "3000000 x 2000000, refused before allocating"},
-    {"b/rletopdown.bmp", Check::Looks, "html/pal8.png", 1, {},
+    {"b/rletopdown.bmp",
+     Check::Looks,
+     "html/pal8.png",
+     1,
+     {},
      "top-down RLE: unambiguous, so shown"},
     {"b/shortfile.bmp", Check::Refused, nullptr, 0, BmpProblem::Truncated, "pixels cut off"},
 };
@@ -296,7 +342,8 @@ void ExpectIndexedPixels(const Bytes& file, const DecodedBmp& picture) {
             std::uint32_t want = 0xff000000;
             if (index < colours) {
                 const std::size_t at = tableAt + 4 * index;
-                want |= std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 1]} << 8 | file[at];
+                want |=
+                    std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 1]} << 8 | file[at];
             } else {
                 ++pastTable;
             }
@@ -332,7 +379,8 @@ TEST(BmpReaderSuiteTest, BadFilesAreRefusedOrShownAsDecided) {
 double MeanDifference(const DecodedBmp& a, const DecodedBmp& b) {
     double sum = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-        for (int c = 0; c < 3; ++c) sum += std::abs(Channel(a.pixels[i], c) - Channel(b.pixels[i], c));
+        for (int c = 0; c < 3; ++c)
+            sum += std::abs(Channel(a.pixels[i], c) - Channel(b.pixels[i], c));
     }
     return sum / (3.0 * static_cast<double>(a.pixels.size()));
 }
@@ -381,11 +429,14 @@ TEST(BmpReaderSuiteTest, EveryFileCutShortIsRefusedOrTheSame) {
         const Bytes whole((std::istreambuf_iterator<char>(in)), {});
         const BmpDecodeResult full = DecodeBmp(whole);
         std::vector<std::size_t> lengths;
-        for (std::size_t n = 0; n < std::min<std::size_t>(whole.size(), 1200); ++n) lengths.push_back(n);
-        for (std::size_t n = 1200; n < whole.size(); n += std::max<std::size_t>(whole.size() / 150, 1)) {
+        for (std::size_t n = 0; n < std::min<std::size_t>(whole.size(), 1200); ++n)
+            lengths.push_back(n);
+        for (std::size_t n = 1200; n < whole.size();
+             n += std::max<std::size_t>(whole.size() / 150, 1)) {
             lengths.push_back(n);
         }
-        for (std::size_t k = 1; k <= 8 && k <= whole.size(); ++k) lengths.push_back(whole.size() - k);
+        for (std::size_t k = 1; k <= 8 && k <= whole.size(); ++k)
+            lengths.push_back(whole.size() - k);
         for (std::size_t n : lengths) {
             const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
             const BmpDecodeResult result = DecodeBmp(cut);
