@@ -168,7 +168,8 @@ std::uint32_t BmpPixel(const ParsedBmp& bmp, std::span<const std::uint8_t> file,
             return ReadLe16(file, at + 3 * col) | (std::uint32_t{file[at + 3 * col + 2]} << 16);
         default: {
             const bool wide = dib.bitsPerPixel == 32;
-            const std::uint32_t pixel = wide ? ReadLe32(file, at + 4 * col) : ReadLe16(file, at + 2 * col);
+            const std::uint32_t pixel =
+                wide ? ReadLe32(file, at + 4 * col) : ReadLe16(file, at + 2 * col);
             std::array<std::uint32_t, 3> masks = dib.masks;
             if (dib.compression == kBiRgb) {
                 masks = wide ? std::array<std::uint32_t, 3>{0xff0000, 0xff00, 0xff}

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ struct LookCase {
     int tolerance;
 };
 
+// clang-format off
 constexpr LookCase kGoodFiles[] = {
     {"g/pal1.bmp", "html/pal1.png", 0},
     {"g/pal1wb.bmp", "html/pal1.png", 0},  // white as colour 0: looks the same
@@ -134,6 +136,15 @@ constexpr LookCase kGoodFiles[] = {
     {"g/rgb32.bmp", "html/rgb24.png", 0},
     {"g/rgb32bf.bmp", "html/rgb24.png", 0},
 };
+// clang-format on
+
+// Every file of the directory has an expectation in the test's table.
+void ExpectEveryFileCovered(const std::string& directory, const std::set<std::string>& covered) {
+    for (const auto& entry : std::filesystem::directory_iterator(FixturePath(directory))) {
+        EXPECT_TRUE(covered.count(directory + "/" + entry.path().filename().string()))
+            << entry.path() << " has no expectation";
+    }
+}
 
 TEST(BmpReaderSuiteTest, EveryGoodFileLooksLikeItsReference) {
     std::set<std::string> covered;
@@ -142,10 +153,7 @@ TEST(BmpReaderSuiteTest, EveryGoodFileLooksLikeItsReference) {
         covered.insert(c.bmp);
         ExpectLooksLike(DecodeFixture(c.bmp), ReadPng(c.png), c.tolerance);
     }
-    for (const auto& entry : std::filesystem::directory_iterator(FixturePath("g"))) {
-        EXPECT_TRUE(covered.count("g/" + entry.path().filename().string()))
-            << entry.path() << " has no expectation";
-    }
+    ExpectEveryFileCovered("g", covered);
 }
 
 // The questionable files, each shown or refused, and why.
@@ -159,61 +167,35 @@ struct Decision {
     const char* why;
 };
 
+// clang-format off
 constexpr Decision kQuestionable[] = {
     {"q/pal1p1.bmp", Check::Own, nullptr, 0, {}, "one colour, and every pixel uses it"},
     {"q/pal2.bmp", Check::Own, nullptr, 0, {}, "2 bpp (Windows CE): four greys"},
-    {"q/pal4rletrns.bmp",
-     Check::LooksWithHoles,
-     "html/pal4.png",
-     0,
-     {},
+    {"q/pal4rletrns.bmp", Check::LooksWithHoles, "html/pal4.png", 0, {},
      "RLE deltas skip pixels: transparent"},
-    {"q/pal8rletrns.bmp",
-     Check::LooksWithHoles,
-     "html/pal8.png",
-     1,
-     {},
+    {"q/pal8rletrns.bmp", Check::LooksWithHoles, "html/pal8.png", 1, {},
      "RLE deltas skip pixels: transparent"},
     {"q/pal8offs.bmp", Check::Looks, "html/pal8.png", 1, {}, "a gap before the pixels"},
-    {"q/pal8os2sp.bmp",
-     Check::Looks,
-     "html/pal8.png",
-     1,
-     {},
+    {"q/pal8os2sp.bmp", Check::Looks, "html/pal8.png", 1, {},
      "core header, table cut short by the pixel offset"},
     {"q/pal8os2v2.bmp", Check::Looks, "html/pal8.png", 1, {}, "OS/2 2.x 64-byte header"},
     {"q/pal8os2v2-16.bmp", Check::Looks, "html/pal8.png", 1, {}, "OS/2 2.x 16-byte header"},
-    {"q/pal8oversizepal.bmp",
-     Check::Looks,
-     "html/pal8.png",
-     1,
-     {},
+    {"q/pal8oversizepal.bmp", Check::Looks, "html/pal8.png", 1, {},
      "300 colours declared: the first 256 serve"},
     {"q/rgb16-231.bmp", Check::Own, nullptr, 0, {}, "2-, 3- and 1-bit channels"},
     {"q/rgb24jpeg.bmp", Check::Refused, nullptr, 0, BmpProblem::UnsupportedJpeg,
      "a JPEG inside: no decoder for it"},
     {"q/rgb24png.bmp", Check::Refused, nullptr, 0, BmpProblem::UnsupportedPng,
      "a PNG inside: no decoder for it"},
-    {"q/rgb24largepal.bmp",
-     Check::Looks,
-     "html/rgb24.png",
-     0,
-     {},
+    {"q/rgb24largepal.bmp", Check::Looks, "html/rgb24.png", 0, {},
      "an unused colour table above 8 bpp"},
-    {"q/rgb24lprof.bmp", Check::Looks, "html/rgb24.png", 0, {}, "colour profile link ignored"},
+    {"q/rgb24lprof.bmp", Check::Looks, "html/rgb24.png", 0, {},
+     "colour profile link ignored"},
     {"q/rgb24prof.bmp", Check::Looks, "html/rgb24.png", 0, {}, "colour profile ignored"},
-    {"q/rgb32-111110.bmp",
-     Check::Looks,
-     "html/rgb24.png",
-     1,
-     {},
+    {"q/rgb32-111110.bmp", Check::Looks, "html/rgb24.png", 1, {},
      "10-bit channels: their top eight bits"},
     {"q/rgb32bf-xbgr.bmp", Check::Looks, "html/rgb24.png", 0, {}, "channels in another order"},
-    {"q/rgb32fakealpha.bmp",
-     Check::Looks,
-     "html/rgb24.png",
-     0,
-     {},
+    {"q/rgb32fakealpha.bmp", Check::Looks, "html/rgb24.png", 0, {},
      "BI_RGB: the fourth byte is not alpha"},
     {"q/rgb32h52.bmp", Check::Looks, "html/rgb24.png", 0, {}, "52-byte V2 header"},
     {"q/rgba16-4444.bmp", Check::Own, nullptr, 0, {}, "4-bit alpha"},
@@ -221,6 +203,7 @@ constexpr Decision kQuestionable[] = {
     {"q/rgba32abf.bmp", Check::Own, nullptr, 0, {}, "BI_ALPHABITFIELDS"},
     {"q/rgba32h56.bmp", Check::Own, nullptr, 0, {}, "56-byte V3 header with alpha"},
 };
+// clang-format on
 
 std::set<std::uint32_t> Levels(const DecodedBmp& picture, int channel) {
     std::set<std::uint32_t> levels;
@@ -229,11 +212,67 @@ std::set<std::uint32_t> Levels(const DecodedBmp& picture, int channel) {
     return levels;
 }
 
-// The files with no reference of their own, checked by what is known of them.
-void CheckOwnExpectations(const std::string& name, const DecodedBmp& picture) {
+// The broken files: refused with the reason, or shown as far as they make sense.
+// clang-format off
+constexpr Decision kBad[] = {
+    {"b/badbitcount.bmp", Check::Refused, nullptr, 0, BmpProblem::BadBitCount, "30000 bpp"},
+    {"b/badbitssize.bmp", Check::Looks, "html/pal1.png", 0, {},
+     "the image size field is not needed for uncompressed pixels"},
+    {"b/baddens1.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
+    {"b/baddens2.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
+    {"b/badfilesize.bmp", Check::Looks, "html/pal1.png", 0, {},
+     "the file size field is not trusted; the real length is"},
+    {"b/badheadersize.bmp", Check::Refused, nullptr, 0, BmpProblem::BadHeaderSize,
+     "66 is no header's size"},
+    {"b/badpalettesize.bmp", Check::Refused, nullptr, 0, BmpProblem::BadColourCount,
+     "305 million colours"},
+    {"b/badplanes.bmp", Check::Refused, nullptr, 0, BmpProblem::BadPlanes, "planes must be 1"},
+    {"b/badrle.bmp", Check::Refused, nullptr, 0, BmpProblem::RleOutOfBounds,
+     "runs go past the picture"},
+    {"b/badwidth.bmp", Check::Refused, nullptr, 0, BmpProblem::BadDimensions, "negative width"},
+    {"b/pal8badindex.bmp", Check::Own, nullptr, 0, {}, "indices past the table are black"},
+    {"b/reallybig.bmp", Check::Refused, nullptr, 0, BmpProblem::TooLarge,
+     "3000000 x 2000000, refused before allocating"},
+    {"b/rletopdown.bmp", Check::Looks, "html/pal8.png", 1, {},
+     "top-down RLE: unambiguous, so shown"},
+    {"b/shortfile.bmp", Check::Refused, nullptr, 0, BmpProblem::Truncated, "pixels cut off"},
+};
+// clang-format on
+
+// pal8badindex.bmp: 8 bpp bottom-up, 101 colours, some indices past them.
+// Read straight from the file, so that a wrong palette lookup shows.
+void ExpectIndexedPixels(const Bytes& file, const DecodedBmp& picture) {
+    const std::size_t colours = 101;
+    const std::size_t tableAt = 54;
+    const std::size_t pixelsAt = 458;
+    const std::size_t stride = 128;
     ASSERT_EQ(picture.width, 127);
     ASSERT_EQ(picture.height, 64);
-    if (name == "q/pal1p1.bmp") {
+    std::size_t pastTable = 0;
+    for (std::size_t y = 0; y < 64; ++y) {
+        for (std::size_t x = 0; x < 127; ++x) {
+            const std::size_t index = file[pixelsAt + (63 - y) * stride + x];
+            std::uint32_t want = 0xff000000;
+            if (index < colours) {
+                const std::size_t at = tableAt + 4 * index;
+                want |=
+                    std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 1]} << 8 | file[at];
+            } else {
+                ++pastTable;
+            }
+            ASSERT_EQ(picture.pixels[y * 127 + x], want) << x << ", " << y << " index " << index;
+        }
+    }
+    EXPECT_GT(pastTable, 1000u);
+}
+
+// The files with no reference of their own, checked by what is known of them.
+void CheckOwnExpectations(const std::string& name, const Bytes& file, const DecodedBmp& picture) {
+    ASSERT_EQ(picture.width, 127);
+    ASSERT_EQ(picture.height, 64);
+    if (name == "b/pal8badindex.bmp") {
+        ExpectIndexedPixels(file, picture);
+    } else if (name == "q/pal1p1.bmp") {
         for (std::uint32_t p : picture.pixels) ASSERT_EQ(p, 0xff4040ffu);
     } else if (name == "q/pal2.bmp") {
         const std::set<std::uint32_t> greys = {0xff000000, 0xff555555, 0xffaaaaaa, 0xffffffff};
@@ -263,12 +302,13 @@ void CheckOwnExpectations(const std::string& name, const DecodedBmp& picture) {
     }
 }
 
-TEST(BmpReaderSuiteTest, QuestionableFilesAsDecided) {
+void CheckDecisions(const std::string& directory, std::span<const Decision> decisions) {
     std::set<std::string> covered;
-    for (const Decision& d : kQuestionable) {
+    for (const Decision& d : decisions) {
         SCOPED_TRACE(std::string(d.bmp) + ": " + d.why);
         covered.insert(d.bmp);
-        const BmpDecodeResult result = DecodeBmp(ReadFixture(d.bmp));
+        const Bytes file = ReadFixture(d.bmp);
+        const BmpDecodeResult result = DecodeBmp(file);
         if (d.check == Check::Refused) {
             EXPECT_EQ(result.problem, d.problem);
             EXPECT_FALSE(result.picture);
@@ -277,103 +317,21 @@ TEST(BmpReaderSuiteTest, QuestionableFilesAsDecided) {
         ASSERT_EQ(result.problem, BmpProblem::None);
         ASSERT_TRUE(result.picture);
         if (d.check == Check::Own) {
-            CheckOwnExpectations(d.bmp, *result.picture);
+            CheckOwnExpectations(d.bmp, file, *result.picture);
         } else {
             ExpectLooksLike(*result.picture, ReadPng(d.png), d.tolerance,
                             d.check == Check::LooksWithHoles);
         }
     }
-    for (const auto& entry : std::filesystem::directory_iterator(FixturePath("q"))) {
-        EXPECT_TRUE(covered.count("q/" + entry.path().filename().string()))
-            << entry.path() << " has no decision";
-    }
+    ExpectEveryFileCovered(directory, covered);
 }
 
-// The broken files: refused with the reason, or shown as far as they make sense.
-constexpr Decision kBad[] = {
-    {"b/badbitcount.bmp", Check::Refused, nullptr, 0, BmpProblem::BadBitCount, "30000 bpp"},
-    {"b/badbitssize.bmp",
-     Check::Looks,
-     "html/pal1.png",
-     0,
-     {},
-     "the image size field is not needed for uncompressed pixels"},
-    {"b/baddens1.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
-    {"b/baddens2.bmp", Check::Looks, "html/pal1.png", 0, {}, "resolution is not used"},
-    {"b/badfilesize.bmp",
-     Check::Looks,
-     "html/pal1.png",
-     0,
-     {},
-     "the file size field is not trusted; the real length is"},
-    {"b/badheadersize.bmp", Check::Refused, nullptr, 0, BmpProblem::BadHeaderSize,
-     "66 is no header's size"},
-    {"b/badpalettesize.bmp", Check::Refused, nullptr, 0, BmpProblem::BadColourCount,
-     "305 million colours"},
-    {"b/badplanes.bmp", Check::Refused, nullptr, 0, BmpProblem::BadPlanes, "planes must be 1"},
-    {"b/badrle.bmp", Check::Refused, nullptr, 0, BmpProblem::RleOutOfBounds,
-     "runs go past the picture"},
-    {"b/badwidth.bmp", Check::Refused, nullptr, 0, BmpProblem::BadDimensions, "negative width"},
-    {"b/pal8badindex.bmp", Check::Own, nullptr, 0, {}, "indices past the table are black"},
-    {"b/reallybig.bmp", Check::Refused, nullptr, 0, BmpProblem::TooLarge,
-     "3000000 x 2000000, refused before allocating"},
-    {"b/rletopdown.bmp",
-     Check::Looks,
-     "html/pal8.png",
-     1,
-     {},
-     "top-down RLE: unambiguous, so shown"},
-    {"b/shortfile.bmp", Check::Refused, nullptr, 0, BmpProblem::Truncated, "pixels cut off"},
-};
-
-// pal8badindex.bmp: 8 bpp bottom-up, 101 colours, some indices past them.
-// Read straight from the file, so that a wrong palette lookup shows.
-void ExpectIndexedPixels(const Bytes& file, const DecodedBmp& picture) {
-    const std::size_t colours = 101;
-    const std::size_t tableAt = 54;
-    const std::size_t pixelsAt = 458;
-    const std::size_t stride = 128;
-    ASSERT_EQ(picture.width, 127);
-    ASSERT_EQ(picture.height, 64);
-    std::size_t pastTable = 0;
-    for (std::size_t y = 0; y < 64; ++y) {
-        for (std::size_t x = 0; x < 127; ++x) {
-            const std::size_t index = file[pixelsAt + (63 - y) * stride + x];
-            std::uint32_t want = 0xff000000;
-            if (index < colours) {
-                const std::size_t at = tableAt + 4 * index;
-                want |=
-                    std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 1]} << 8 | file[at];
-            } else {
-                ++pastTable;
-            }
-            ASSERT_EQ(picture.pixels[y * 127 + x], want) << x << ", " << y << " index " << index;
-        }
-    }
-    EXPECT_GT(pastTable, 1000u);
+TEST(BmpReaderSuiteTest, QuestionableFilesAsDecided) {
+    CheckDecisions("q", kQuestionable);
 }
 
 TEST(BmpReaderSuiteTest, BadFilesAreRefusedOrShownAsDecided) {
-    std::set<std::string> covered;
-    for (const Decision& d : kBad) {
-        SCOPED_TRACE(std::string(d.bmp) + ": " + d.why);
-        covered.insert(d.bmp);
-        const BmpDecodeResult result = DecodeBmp(ReadFixture(d.bmp));
-        if (d.check == Check::Refused) {
-            EXPECT_EQ(result.problem, d.problem);
-            EXPECT_FALSE(result.picture);
-        } else if (d.check == Check::Looks) {
-            ASSERT_TRUE(result.picture);
-            ExpectLooksLike(*result.picture, ReadPng(d.png), d.tolerance);
-        } else {
-            ASSERT_TRUE(result.picture);
-            ExpectIndexedPixels(ReadFixture(d.bmp), *result.picture);
-        }
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(FixturePath("b"))) {
-        EXPECT_TRUE(covered.count("b/" + entry.path().filename().string()))
-            << entry.path() << " has no decision";
-    }
+    CheckDecisions("b", kBad);
 }
 
 double MeanDifference(const DecodedBmp& a, const DecodedBmp& b) {
