@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "viewer/bmp_layout.h"
+#include "capture/bmp_layout.h"
 
 namespace glint {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <bit>
 
-#include "viewer/bmp_layout.h"
+#include "capture/bmp_layout.h"
 
 namespace glint {
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "capture/bmp_layout.h"  // BmpProblem
+
 namespace glint {
 
 // Beyond any screen and any capture; 256 MB of decoded pixels at most.
@@ -26,30 +28,6 @@ struct DecodedBmp {
     // (all zero is taken for a writer that left alpha unset); pixels an RLE
     // stream skips are 0x00000000, fully transparent.
     std::vector<std::uint32_t> pixels;
-};
-
-// Why a file was not decoded. Each has a text for the user (BmpProblemText).
-enum class BmpProblem {
-    None,
-    Empty,                   // zero bytes
-    NotBmp,                  // no "BM" signature
-    TruncatedHeader,         // ends inside the file header, info header or bit masks
-    TruncatedColourTable,    // ends inside the colour table
-    Truncated,               // ends before its pixels (or before its RLE stream's end)
-    BadHeaderSize,           // an info header size no bitmap format uses
-    BadDimensions,           // width not positive, height zero
-    BadPlanes,               // planes other than 1
-    BadBitCount,             // bits per pixel other than 1, 2, 4, 8, 16, 24, 32
-    BadCompression,          // an unknown compression code
-    CompressionMismatch,     // RLE8 not at 8 bpp, RLE4 not at 4, bit fields not at 16 or 32
-    BadMasks,                // bit masks that overlap, have gaps, pass the pixel or are all zero
-    BadColourCount,          // more colours than the depth has, and more than fit before the pixels
-    BadPixelOffset,          // pixels said to start inside the headers
-    RleOutOfBounds,          // an RLE run or delta that goes past the picture
-    TooLarge,                // more pixels than the cap
-    UnsupportedJpeg,         // BI_JPEG: a JPEG inside the bitmap
-    UnsupportedPng,          // BI_PNG: a PNG inside the bitmap
-    UnsupportedCompression,  // CMYK, OS/2 Huffman 1D or RLE24
 };
 
 // Exactly one of the two is set: a picture and None, or no picture and why.

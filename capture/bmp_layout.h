@@ -1,6 +1,7 @@
 // Where a .bmp file keeps its picture, read from its headers and checked
 // against the file's length: the one place that trusts nothing a header says.
-// The viewer's decoder and the program's own file checks both start here.
+// The picture viewer's decoder and the program's own file checks both start
+// here.
 // Portable: no Win32 here.
 #pragma once
 
@@ -8,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-
-#include "viewer/bmp_reader.h"
 
 namespace glint {
 
@@ -20,6 +19,30 @@ inline std::uint32_t ReadLe16(std::span<const std::uint8_t> in, std::size_t at) 
 inline std::uint32_t ReadLe32(std::span<const std::uint8_t> in, std::size_t at) {
     return ReadLe16(in, at) | (ReadLe16(in, at + 2) << 16);
 }
+
+// Why a file was not decoded. Each has a text for the user (BmpProblemText).
+enum class BmpProblem {
+    None,
+    Empty,                   // zero bytes
+    NotBmp,                  // no "BM" signature
+    TruncatedHeader,         // ends inside the file header, info header or bit masks
+    TruncatedColourTable,    // ends inside the colour table
+    Truncated,               // ends before its pixels (or before its RLE stream's end)
+    BadHeaderSize,           // an info header size no bitmap format uses
+    BadDimensions,           // width not positive, height zero
+    BadPlanes,               // planes other than 1
+    BadBitCount,             // bits per pixel other than 1, 2, 4, 8, 16, 24, 32
+    BadCompression,          // an unknown compression code
+    CompressionMismatch,     // RLE8 not at 8 bpp, RLE4 not at 4, bit fields not at 16 or 32
+    BadMasks,                // bit masks that overlap, have gaps, pass the pixel or are all zero
+    BadColourCount,          // more colours than the depth has, and more than fit before the pixels
+    BadPixelOffset,          // pixels said to start inside the headers
+    RleOutOfBounds,          // an RLE run or delta that goes past the picture
+    TooLarge,                // more pixels than the cap
+    UnsupportedJpeg,         // BI_JPEG: a JPEG inside the bitmap
+    UnsupportedPng,          // BI_PNG: a PNG inside the bitmap
+    UnsupportedCompression,  // CMYK, OS/2 Huffman 1D or RLE24
+};
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
 

@@ -1,4 +1,4 @@
-#include "viewer/bmp_layout.h"
+#include "capture/bmp_layout.h"
 
 #include <algorithm>
 #include <bit>
