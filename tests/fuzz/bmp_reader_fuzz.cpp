@@ -10,9 +10,10 @@
 
 namespace {
 
-// Small enough that a header near the cap costs little time, large enough
-// that the seed pictures and every picture the file check accepts fit.
-constexpr std::size_t kFuzzPixelCap = std::size_t{1} << 22;
+// Small enough that a header near the cap (a few bytes of RLE can claim a
+// full picture) costs little time, large enough that the seed pictures and
+// nearly every picture the file check accepts fit.
+constexpr std::size_t kFuzzPixelCap = std::size_t{1} << 20;
 
 void Require(bool condition, const char* what) {
     if (!condition) {
