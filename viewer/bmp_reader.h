@@ -2,7 +2,8 @@
 // come from whatever lies in the directory, written by any program or damaged
 // anyhow, so every size, offset, count and run is checked against the file
 // before it is used: no file makes the decoder read outside it, allocate more
-// than the pixel cap allows, or take longer than one pass over its bytes.
+// than the pixel cap allows, or take longer than one pass over its bytes and
+// its pixels.
 // Portable: no Win32 here.
 #pragma once
 
