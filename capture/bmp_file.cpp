@@ -1,13 +1,11 @@
 #include "capture/bmp_file.h"
 
-#include <bit>
 #include <limits>
 
 namespace glint {
 
 namespace {
 
-constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 // Far beyond any display; keeps every size computation inside 32 bits.
 constexpr std::int32_t kMaxSide = 1 << 15;
@@ -26,20 +24,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     Put16(out, v >> 16);
 }
 
-std::uint32_t Get16(std::span<const std::uint8_t> in, std::size_t at) {
-    return std::uint32_t{in[at]} | (std::uint32_t{in[at + 1]} << 8);
-}
-
-std::uint32_t Get32(std::span<const std::uint8_t> in, std::size_t at) {
-    return Get16(in, at) | (Get16(in, at + 2) << 16);
-}
-
-// A mask is usable when it is a single run of set bits inside the pixel.
 bool IsValidMask(std::uint32_t mask, std::uint16_t bits) {
-    if (mask == 0) return false;
-    if (bits < 32 && (mask >> bits) != 0) return false;
-    const std::uint32_t shifted = mask >> std::countr_zero(mask);
-    return (shifted & (shifted + 1)) == 0;
+    return mask != 0 && IsContiguousMask(mask, bits);
 }
 
 bool HasValidLayout(const DibDescription& dib) {
@@ -68,16 +54,6 @@ bool HasValidLayout(const DibDescription& dib) {
     return true;
 }
 
-// The value of the bits under `mask`, scaled to 0..255.
-std::uint32_t Channel(std::uint32_t pixel, std::uint32_t mask) {
-    const int shift = std::countr_zero(mask);
-    const int width = std::popcount(mask);
-    const std::uint32_t value = (pixel & mask) >> shift;
-    if (width >= 8) return value >> (width - 8);
-    const std::uint32_t most = (1u << width) - 1;
-    return (value * 255 + most / 2) / most;
-}
-
 }  // namespace
 
 std::size_t DibStride(std::int32_t width, std::uint16_t bitsPerPixel) {
@@ -92,7 +68,7 @@ std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib) {
     const std::size_t imageSize = stride * static_cast<std::size_t>(dib.height);
     const std::size_t extra =
         dib.compression == kBiBitfields ? 3 * 4 : dib.colourTable.size() * 4;
-    const std::size_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + extra;
+    const std::size_t pixelOffset = kBmpFileHeaderSize + kInfoHeaderSize + extra;
     const std::size_t fileSize = pixelOffset + imageSize;
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) return {};
 
@@ -136,57 +112,39 @@ std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
 }
 
 std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file) {
-    if (file.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
-    if (file[0] != 'B' || file[1] != 'M') return std::nullopt;
-    const std::size_t pixelOffset = Get32(file, 10);
-    const std::size_t infoSize = Get32(file, 14);
-    if (infoSize < kInfoHeaderSize || infoSize > file.size() - kFileHeaderSize) {
-        return std::nullopt;
-    }
+    BmpLayout layout;
+    const std::size_t mostPixels = std::size_t{kMaxSide} * kMaxSide;
+    if (ReadBmpLayout(file, mostPixels, layout) != BmpProblem::None) return std::nullopt;
+    if (layout.infoHeaderSize < kInfoHeaderSize) return std::nullopt;
+    if (layout.compression != kBiRgb && layout.compression != kBiBitfields) return std::nullopt;
 
     ParsedBmp bmp;
-    const auto width = static_cast<std::int32_t>(Get32(file, 18));
-    const auto rawHeight = static_cast<std::int32_t>(Get32(file, 22));
-    if (Get16(file, 26) != 1) return std::nullopt;  // planes
-    bmp.dib.bitsPerPixel = static_cast<std::uint16_t>(Get16(file, 28));
-    bmp.dib.compression = Get32(file, 30);
-    const std::uint32_t coloursUsed = Get32(file, 46);
-    if (rawHeight == std::numeric_limits<std::int32_t>::min()) return std::nullopt;
-    bmp.topDown = rawHeight < 0;
-    bmp.dib.width = width;
-    bmp.dib.height = bmp.topDown ? -rawHeight : rawHeight;
-    if (width <= 0 || bmp.dib.height <= 0 || width > kMaxSide || bmp.dib.height > kMaxSide) {
-        return std::nullopt;
+    bmp.dib.width = layout.width;
+    bmp.dib.height = layout.height;
+    bmp.topDown = layout.topDown;
+    bmp.dib.bitsPerPixel = layout.bitsPerPixel;
+    bmp.dib.compression = layout.compression;
+    if (layout.compression == kBiBitfields) {
+        bmp.dib.masks = {layout.masks[0], layout.masks[1], layout.masks[2]};
     }
-    if (!IsSupportedDepth(bmp.dib.bitsPerPixel)) return std::nullopt;
-
-    std::size_t tableAt = kFileHeaderSize + infoSize;
-    if (bmp.dib.compression == kBiBitfields) {
-        // A 40-byte header is followed by the three masks; longer headers hold them inside.
-        const std::size_t masksAt = infoSize == kInfoHeaderSize ? tableAt : kFileHeaderSize + 40;
-        if (masksAt + 12 > file.size()) return std::nullopt;
-        for (std::size_t i = 0; i < 3; ++i) bmp.dib.masks[i] = Get32(file, masksAt + 4 * i);
-        if (infoSize == kInfoHeaderSize) tableAt += 12;
-    } else if (bmp.dib.compression != kBiRgb) {
-        return std::nullopt;
-    }
-    if (bmp.dib.bitsPerPixel <= 8) {
-        const std::size_t most = std::size_t{1} << bmp.dib.bitsPerPixel;
-        const std::size_t entries = coloursUsed == 0 ? most : coloursUsed;
-        if (entries > most || tableAt + entries * 4 > file.size()) return std::nullopt;
-        for (std::size_t i = 0; i < entries; ++i) {
-            bmp.dib.colourTable.push_back(Get32(file, tableAt + 4 * i) & 0x00ffffff);
+    if (layout.bitsPerPixel <= 8) {
+        // The whole declared table, not the part the viewer would settle for.
+        const std::size_t most = std::size_t{1} << layout.bitsPerPixel;
+        if (layout.coloursDeclared > most ||
+            layout.pixelOffset < layout.colourTableAt + 4 * layout.coloursDeclared) {
+            return std::nullopt;
+        }
+        for (std::size_t i = 0; i < layout.coloursDeclared; ++i) {
+            bmp.dib.colourTable.push_back(ReadLe32(file, layout.colourTableAt + 4 * i) &
+                                          0x00ffffff);
         }
     }
     if (!HasValidLayout(bmp.dib)) return std::nullopt;
 
     bmp.stride = DibStride(bmp.dib.width, bmp.dib.bitsPerPixel);
-    bmp.pixelOffset = pixelOffset;
+    bmp.pixelOffset = layout.pixelOffset;
     const std::size_t imageSize = bmp.stride * static_cast<std::size_t>(bmp.dib.height);
-    if (pixelOffset < tableAt || pixelOffset > file.size() ||
-        imageSize > file.size() - pixelOffset) {
-        return std::nullopt;
-    }
+    if (imageSize > file.size() - bmp.pixelOffset) return std::nullopt;
     return bmp;
 }
 
@@ -207,17 +165,18 @@ std::uint32_t BmpPixel(const ParsedBmp& bmp, std::span<const std::uint8_t> file,
             return index < dib.colourTable.size() ? dib.colourTable[index] : 0;
         }
         case 24:
-            return Get16(file, at + 3 * col) | (std::uint32_t{file[at + 3 * col + 2]} << 16);
+            return ReadLe16(file, at + 3 * col) | (std::uint32_t{file[at + 3 * col + 2]} << 16);
         default: {
             const bool wide = dib.bitsPerPixel == 32;
-            const std::uint32_t pixel = wide ? Get32(file, at + 4 * col) : Get16(file, at + 2 * col);
+            const std::uint32_t pixel =
+                wide ? ReadLe32(file, at + 4 * col) : ReadLe16(file, at + 2 * col);
             std::array<std::uint32_t, 3> masks = dib.masks;
             if (dib.compression == kBiRgb) {
                 masks = wide ? std::array<std::uint32_t, 3>{0xff0000, 0xff00, 0xff}
                              : std::array<std::uint32_t, 3>{0x7c00, 0x3e0, 0x1f};
             }
-            return (Channel(pixel, masks[0]) << 16) | (Channel(pixel, masks[1]) << 8) |
-                   Channel(pixel, masks[2]);
+            return (ScaleMaskedChannel(pixel, masks[0]) << 16) |
+                   (ScaleMaskedChannel(pixel, masks[1]) << 8) | ScaleMaskedChannel(pixel, masks[2]);
         }
     }
 }

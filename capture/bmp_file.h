@@ -10,10 +10,9 @@
 #include <span>
 #include <vector>
 
-namespace glint {
+#include "capture/bmp_layout.h"
 
-inline constexpr std::uint32_t kBiRgb = 0;
-inline constexpr std::uint32_t kBiBitfields = 3;
+namespace glint {
 
 // A bottom-up device-independent bitmap as GetDIBits describes it.
 struct DibDescription {
@@ -50,10 +49,12 @@ struct ParsedBmp {
 };
 
 // Reads the headers of an uncompressed (BI_RGB or BI_BITFIELDS) bitmap of 1,
-// 4, 8, 16, 24 or 32 bpp with a 40-byte or longer info header. Nothing when
-// any header field is out of range or any part the headers point at lies
-// outside the file, so a damaged or hostile file is refused rather than read
-// past its end.
+// 4, 8, 16, 24 or 32 bpp with a 40-byte or longer info header, at most 32768
+// pixels a side, whose colour table and every row, padding included, are in
+// the file. Nothing when any header field is out of range or any part the
+// headers point at lies outside the file, so a damaged or hostile file is
+// refused rather than read past its end. Stricter than the viewer's
+// DecodeBmp: it checks files this program wrote.
 std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file);
 
 // One pixel of a parsed file as 0x00RRGGBB; x and y from the top-left corner.

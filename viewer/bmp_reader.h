@@ -1,0 +1,60 @@
+// Decoding any .bmp file into 32-bit pixels for the picture viewer. The files
+// come from whatever lies in the directory, written by any program or damaged
+// anyhow, so every size, offset, count and run is checked against the file
+// before it is used: no file makes the decoder read outside it, allocate more
+// than the pixel cap allows, or take longer than one pass over its bytes and
+// its pixels.
+// Portable: no Win32 here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "capture/bmp_layout.h"  // BmpProblem
+
+namespace glint {
+
+// Beyond any screen and any capture; 256 MB of decoded pixels at most.
+inline constexpr std::size_t kMaxBmpPixels = 64u * 1024 * 1024;
+
+struct DecodedBmp {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    // width * height pixels, top row first, each 0xAARRGGBB. Alpha is 0xFF
+    // unless the file has an alpha mask and some pixel's alpha is not zero
+    // (all zero is taken for a writer that left alpha unset); pixels an RLE
+    // stream skips are 0x00000000, fully transparent.
+    std::vector<std::uint32_t> pixels;
+};
+
+// Exactly one of the two is set: a picture and None, or no picture and why.
+struct BmpDecodeResult {
+    std::optional<DecodedBmp> picture;
+    BmpProblem problem = BmpProblem::None;
+};
+
+// Reads core (OS/2 1.x, 12-byte), OS/2 2.x (16- and 64-byte) and Windows
+// (40, 52, 56, 108, 124-byte) headers; 1, 2, 4, 8, 16, 24 and 32 bits per pixel;
+// BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS and BI_ALPHABITFIELDS; rows bottom-up
+// or top-down (RLE included). Tolerated as other readers do: a wrong file size,
+// image size or resolution field; gaps before the pixels; colour counts above
+// what the depth uses (the extra entries are skipped); a colour table cut short
+// by the pixel offset; the last row's padding missing. A colour index past the
+// colour table is black. RLE runs past the end of their row are cut at the
+// row's end. Refused: pixels that do not all fit in the file, an RLE stream
+// that ends before its end-of-bitmap code with rows still to come, or that
+// runs or moves past the picture; more than maxPixels pixels, checked before
+// anything is allocated.
+BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file,
+                          std::size_t maxPixels = kMaxBmpPixels);
+
+// A short lower-case reason to show after the file's name and a colon, such
+// as "the file ends before its pixels". Empty for None. The TooLarge text
+// names kMaxBmpPixels.
+std::wstring_view BmpProblemText(BmpProblem problem);
+
+}  // namespace glint
