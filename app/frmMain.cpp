@@ -9,6 +9,7 @@
 #include "platform/resource_pictures.h"
 #include "platform/settings_store.h"
 #include "resources/resource_ids.h"
+#include "viewer/frmPicView.h"
 
 namespace glint {
 
@@ -54,6 +55,9 @@ frmMain::frmMain()
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
 }
+
+// The secondary windows are closed by now; their slots let go of them.
+frmMain::~frmMain() = default;
 
 bool frmMain::Create() {
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
@@ -118,7 +122,7 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void frmMain::mnuToolsPix_Click() {}
+void frmMain::mnuToolsPix_Click() { picView_.Open(); }
 void frmMain::mnuHelpContents_Click() {}
 void frmMain::mnuHelpAbout_Click() {}
 

@@ -6,12 +6,16 @@
 
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/window_slot.h"
 
 namespace glint {
+
+class frmPicView;
 
 class frmMain : public Form {
 public:
     frmMain();
+    ~frmMain() override;
     bool Create();
 
     // Copies the display rectangle into a new bitmap and puts it on the clipboard.
@@ -45,6 +49,7 @@ private:
 
     void CaptureOnce();
     void WriteGeometry();
+    WindowSlot<frmPicView> picView_;
     bool unloaded_ = false;
     bool capturing_ = false;
     bool captureQueued_ = false;

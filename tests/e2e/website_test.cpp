@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -188,7 +189,13 @@ public:
             std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
             std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
             const std::size_t line = text.find(L'\n');
-            runs.push_back({std::stoi(text.substr(0, line)), text.substr(line + 1)});
+            // A record the system is still renaming may not open yet: it
+            // counts once it reads whole.
+            if (line == std::wstring::npos || line == 0) continue;
+            wchar_t* end = nullptr;
+            const long show = std::wcstol(text.c_str(), &end, 10);
+            if (end != text.c_str() + line) continue;
+            runs.push_back({static_cast<int>(show), text.substr(line + 1)});
         }
         return runs;
     }

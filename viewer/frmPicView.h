@@ -1,0 +1,24 @@
+// The picture viewer: the .bmp files of the current directory, listed when
+// the window opens, and a preview of the one selected.
+#pragma once
+
+#include "platform/controls.h"
+#include "platform/form.h"
+
+namespace glint {
+
+class frmPicView : public Form {
+public:
+    frmPicView();
+
+    FileListBox& File1;
+    ImageBox& Image1;
+
+protected:
+    void Form_Paint() override;
+
+private:
+    void File1_Click();
+};
+
+}  // namespace glint
