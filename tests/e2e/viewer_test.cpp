@@ -382,6 +382,61 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
     ::CloseHandle(locked);
 }
 
+TEST_F(ViewerTest, ACaptureShowsTheViewerWhereItOverlapsAndLeavesItInPlace) {
+    const HWND viewer = OpenViewer();
+    ASSERT_NE(viewer, nullptr);
+    PressKeys({'Q'});
+    ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1; }));
+    ::SetWindowPos(viewer, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT placed{};
+    RECT client{};
+    Pixels shown;
+    // Settled on the screen at its new place: two grabs alike. Only the
+    // client area is compared, and not the list: the caption's colour and
+    // the list's focus mark follow the activation, which the capture moves.
+    ASSERT_TRUE(WaitFor([&] {
+        ::GetWindowRect(viewer, &placed);
+        client = ClientOnScreen(viewer);
+        Pixels now = GrabScreen(client);
+        const bool settled = placed.left == 120 && !::GetUpdateRect(viewer, nullptr, FALSE) &&
+                             now.data == shown.data;
+        shown = std::move(now);
+        return settled;
+    }));
+    ASSERT_LE(placed.right, 640);
+    ASSERT_LE(placed.bottom, 480);
+
+    // Clicked as a user would: the main window is active when it goes, and
+    // the system may make the viewer the active window, which then owns the
+    // clipboard for the program.
+    RECT button{};
+    ::GetWindowRect(glint_->CaptureButton(), &button);
+    ClickAt(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    const std::wstring saved = directory_.File(L"ZenthaPix0.bmp");
+    ASSERT_TRUE(WaitFor([&] {
+        return (::GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                !::IsIconic(glint_->main())) || glint_->FindDialog();
+    })) << "the capture did not finish";
+    EXPECT_EQ(glint_->FindDialog(), nullptr) << Narrow(Glint::DialogText(glint_->FindDialog()));
+    RECT after{};
+    ::GetWindowRect(viewer, &after);
+    EXPECT_TRUE(::EqualRect(&after, &placed)) << "the viewer stays where it is";
+
+    const auto loaded = LoadBmpWithSystem(saved);
+    ASSERT_TRUE(loaded) << "no capture saved";
+    RECT list{};
+    ::GetWindowRect(List(viewer), &list);
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            if (::PtInRect(&list, POINT{client.left + x, client.top + y})) continue;
+            wrong += (loaded->at(client.left + x, client.top + y) & KeptBits()) !=
+                     (shown.at(x, y) & KeptBits());
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels of the viewer that the capture does not show as the screen did";
+}
+
 TEST_F(ViewerTest, ClosingTheMainWindowClosesTheViewerAndEndsTheProgram) {
     const HWND viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
