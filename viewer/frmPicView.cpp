@@ -1,5 +1,6 @@
 #include "viewer/frmPicView.h"
 
+#include <new>
 #include <string>
 
 #include "app/frmMain.h"
@@ -32,6 +33,8 @@ std::wstring ReadProblem(unsigned long error) {
     }
 }
 
+constexpr wchar_t kNoMemory[] = L"there is not enough memory to show it";
+
 struct Preview {
     std::shared_ptr<Picture> picture;
     std::wstring problem;  // why there is no picture
@@ -51,7 +54,7 @@ Preview LoadPreview(const std::wstring& name, int width, int height) {
     const std::vector<std::uint32_t> scaled =
         Resample({full.pixels.data(), full.width, full.height}, width, height);
     auto picture = Picture::FromPixels({scaled.data(), width, height});
-    if (!picture) return {nullptr, L"there is not enough memory to show it"};
+    if (!picture) return {nullptr, kNoMemory};
     return {std::move(picture), {}};
 }
 
@@ -75,7 +78,13 @@ void frmPicView::File1_Click() {
     const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
     // The name carries no directory: it is read from the current one, where
     // the list was taken.
-    Preview preview = LoadPreview(name, width, height);
+    Preview preview;
+    try {
+        preview = LoadPreview(name, width, height);
+    } catch (const std::bad_alloc&) {
+        // A picture near the size cap, in a process short of address space.
+        preview = {nullptr, kNoMemory};
+    }
     ::SetCursor(previous);
     if (preview.picture) {
         Image1.SetPicture(std::move(preview.picture));
