@@ -8,6 +8,10 @@
 
 namespace glint {
 
+// The face asked for at its size. Where that face is not installed, the
+// system's substitute is made no wider than MS Sans Serif at the same size,
+// the font every window of the program was designed for, so the designed
+// texts still fit their boxes.
 unique_hfont CreateFontFromSpec(const FontSpec& spec, int dpi);
 
 }  // namespace glint

@@ -49,11 +49,16 @@ glint_use_prefix() {
         wineserver -w
     fi
     # Wine draws the caption buttons with Marlett; its data directory copy is
-    # not found by every Wine build, so the prefix gets its own.
-    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-    if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ ! -f "$fonts/marlett.ttf" ]; then
-        mkdir -p "$fonts" && cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
-    fi
+    # not found by Debian's Wine 8, so the prefix gets its own.
+    # The same holds for MS Sans Serif, the program's label font: without its
+    # bitmap faces (sserife.fon for 96 dpi, sseriff.fon for 120 dpi) Wine
+    # falls back to a wider TrueType face and the designed labels overflow.
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
+    for font in marlett.ttf sserife.fon sseriff.fon; do
+        if [ -f "/usr/share/wine/fonts/$font" ] && [ ! -f "$fonts/$font" ]; then
+            mkdir -p "$fonts" && cp "/usr/share/wine/fonts/$font" "$fonts/"
+        fi
+    done
 }
 
 # The DPI Wine reports, read from the per-user desktop settings.
