@@ -123,7 +123,7 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void frmMain::mnuToolsPix_Click() { picView_.Open(); }
-void frmMain::mnuHelpContents_Click() {}
-void frmMain::mnuHelpAbout_Click() {}
+void frmMain::mnuHelpContents_Click() { help_.Open(); }
+void frmMain::mnuHelpAbout_Click() { about_.Open(); }
 
 }  // namespace glint

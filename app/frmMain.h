@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/window_slot.h"
@@ -50,6 +52,8 @@ private:
     void CaptureOnce();
     void WriteGeometry();
     WindowSlot<frmPicView> picView_;
+    WindowSlot<frmHelp> help_;
+    WindowSlot<frmAbout> about_;
     bool unloaded_ = false;
     bool capturing_ = false;
     bool captureQueued_ = false;
