@@ -135,12 +135,20 @@ void DrawControls(Canvas& canvas, DesignRendering& out, std::span<const glint::C
             case glint::ControlKind::Label: {
                 const RECT r = ClientPixels(row.box);
                 own(r, row.name);
-                if (text) DrawLabel(canvas.dc(), row, dpi);
-                const std::uint32_t ink = TextColour(row.look.foreColour);
                 for (int y = std::max(0L, r.top); y < std::min<LONG>(height, r.bottom); ++y) {
                     for (int x = std::max(0L, r.left); x < std::min<LONG>(width, r.right); ++x) {
-                        out.ink[static_cast<std::size_t>(y * width + x)] = ink;
+                        out.inLabel[static_cast<std::size_t>(y * width + x)] = true;
                     }
+                }
+                if (!text) break;
+                // The pixels this label's text changes take its colour, also
+                // where boxes overlap.
+                const Pixels before = canvas.Read();
+                DrawLabel(canvas.dc(), row, dpi);
+                const Pixels after = canvas.Read();
+                const std::uint32_t ink = TextColour(row.look.foreColour);
+                for (std::size_t i = 0; i < after.data.size(); ++i) {
+                    if (after.data[i] != before.data[i]) out.ink[i] = ink;
                 }
                 break;
             }
@@ -164,6 +172,7 @@ DesignRendering RenderDesign(std::span<const glint::ControlDesign> rows, int wid
     DesignRendering out;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     out.ink.assign(count, DesignRendering::kNoInk);
+    out.inLabel.assign(count, false);
     out.owner.assign(count, L"");
     Canvas canvas(width, height);
     if (!canvas.ok()) {
@@ -203,21 +212,23 @@ std::string Differences(const Pixels& seen, const DesignRendering& rendering) {
             const std::uint32_t e = expected.data[i] & kept;
             if (s == e) continue;
             const std::uint32_t b = rendering.backdrop.data[i] & kept;
-            const bool inLabel = rendering.ink[i] != DesignRendering::kNoInk;
-            const std::uint32_t ink = rendering.ink[i] & kept;
             bool ok = false;
             bool isMissing = false;
             if (inked(x, y)) {
                 // A letter belongs here: the screen shows some of it.
-                ok = s != b && IsBlendOf(s, b, ink);
+                ok = s != b && IsBlendOf(s, b, rendering.ink[i] & kept);
                 isMissing = !ok;
-            } else if (inLabel) {
+            } else if (rendering.inLabel[i]) {
                 // Next to a letter its smoothed edge may reach a little further.
-                bool nearLetter = false;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) nearLetter = nearLetter || inked(x + dx, y + dy);
+                for (int dy = -1; dy <= 1 && !ok; ++dy) {
+                    for (int dx = -1; dx <= 1 && !ok; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (!inked(nx, ny)) continue;
+                        const std::uint32_t ink =
+                            rendering.ink[static_cast<std::size_t>(ny * seen.width + nx)] & kept;
+                        ok = IsBlendOf(s, b, ink);
+                    }
                 }
-                ok = nearLetter && IsBlendOf(s, b, ink);
             }
             if (ok) continue;
             (isMissing ? missing : stray)++;

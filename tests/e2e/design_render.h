@@ -22,11 +22,12 @@ struct DesignRendering {
     Pixels expected;
     // The same without the labels' text: what shows around and between the letters.
     Pixels backdrop;
-    // For every pixel inside a label, the colour of that label's text; where
+    // For every pixel a label's text touches, the colour of that text: where
     // a letter's edge is smoothed the screen may show any blend of it and the
-    // backdrop. kNoInk outside labels.
+    // backdrop. kNoInk where no text is.
     static constexpr std::uint32_t kNoInk = 0xffffffff;
     std::vector<std::uint32_t> ink;
+    std::vector<bool> inLabel;
     std::vector<std::wstring> owner;  // the windowless control drawn last at each pixel
     // Child windows (buttons) draw themselves; they are left out.
     std::vector<std::pair<std::wstring, RECT>> children;
