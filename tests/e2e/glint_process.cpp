@@ -315,8 +315,9 @@ void ClickAt(POINT screen) {
         2s);
     // Measured under Wine 8: a press sent with the move, or after it however
     // long the wait, is lost now and then (one click in seven into a window
-    // just opened); never once the window's thread has taken the move and a
-    // second move to where the pointer already is.
+    // just opened). Letting the window's thread take the move, then moving
+    // once more to where the pointer already is, lost none in 200 clicks on
+    // an idle machine, though still the odd one on a busy one.
     const HWND target = ::WindowFromPoint(screen);
     SettleInput(target);
     ::SendInput(1, &move, sizeof move);

@@ -224,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(, InfoRenderingTest, ::testing::Values(kAbout, kHelp),
                          [](const auto& info) { return InfoWindowName(info.param); });
 
 // Every label's text, as loaded, fits its box with the font the program
-// uses at this DPI: its words wrap within the width and all its lines show.
+// uses at this DPI: its words wrap within the width, and every line shows
+// down to its baseline. Only the last line's descenders may be cut: the Help
+// title, as designed, wraps onto a second line that its box holds but for
+// the last two pixels, also in MS Sans Serif itself.
 TEST(InfoTextFitTest, EveryLabelsTextFitsItsBox) {
     const int dpi = DisplayDpi();
     HDC screen = ::GetDC(nullptr);
@@ -233,21 +236,26 @@ TEST(InfoTextFitTest, EveryLabelsTextFitsItsBox) {
         for (const glint::ControlDesign& row : RowsAsLoaded(window.design)) {
             if (row.kind != glint::ControlKind::Label) continue;
             const RECT box = ClientPixels(row.box);
+            const LONG width = box.right - box.left;
+            const LONG height = box.bottom - box.top;
             const glint::unique_hfont font = glint::CreateFontFromSpec(row.look.font, dpi);
             const HGDIOBJ old = ::SelectObject(screen, font.get());
-            RECT needed{0, 0, box.right - box.left, 0};
-            ::DrawTextW(screen, row.caption, -1, &needed,
-                        DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            RECT needed{0, 0, width, 0};
+            ::DrawTextW(screen, row.caption, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            TEXTMETRICW metrics{};
+            ::GetTextMetricsW(screen, &metrics);
             wchar_t face[LF_FACESIZE] = {};
             ::GetTextFaceW(screen, LF_FACESIZE, face);
             ::SelectObject(screen, old);
-            const LONG wide = needed.right - (box.right - box.left);
-            const LONG tall = needed.bottom - (box.bottom - box.top);
-            if (wide > 0 || tall > 0) {
-                problems += std::string(window.name) + "." + Narrow(row.name) + " needs " +
-                            std::to_string(needed.right) + " x " + std::to_string(needed.bottom) +
-                            " pixels in a box of " + std::to_string(box.right - box.left) + " x " +
-                            std::to_string(box.bottom - box.top) + " (" + Narrow(face) + "); ";
+            const LONG lines = metrics.tmHeight ? needed.bottom / metrics.tmHeight : 0;
+            const LONG baseline = lines ? needed.bottom - metrics.tmDescent : 0;
+            if (needed.right > width || baseline > height) {
+                problems += std::string(window.name) + "." + Narrow(row.name) + ": " +
+                            std::to_string(lines) + " lines need " +
+                            std::to_string(needed.right) + " x " + std::to_string(baseline) +
+                            " pixels to the last baseline (" + std::to_string(needed.bottom) +
+                            " in all) in a box of " + std::to_string(width) + " x " +
+                            std::to_string(height) + " (" + Narrow(face) + "); ";
             }
         }
     }

@@ -103,8 +103,8 @@ TEST_P(InfoWindowTest, OpensAsAFixedDialogCentredOnTheScreen) {
     EXPECT_EQ(gui.hwndFocus, ok) << "OK has the focus when the window opens";
 }
 
-// Enter presses the default button, Esc the cancel button; a click on OK and
-// the close box close the window too. Each time the window opens again.
+// Enter presses the default button, Esc the cancel button; OK and the close
+// box close the window too. Each time the window opens again.
 TEST_P(InfoWindowTest, EnterEscOkAndTheCloseBoxEachClose) {
     struct Way {
         const char* what;
@@ -113,11 +113,12 @@ TEST_P(InfoWindowTest, EnterEscOkAndTheCloseBoxEachClose) {
     static const Way ways[] = {
         {"Enter", [](HWND) { PressKeys({VK_RETURN}); }},
         {"Esc", [](HWND) { PressKeys({VK_ESCAPE}); }},
-        {"a click on OK",
+        {"OK",
          [](HWND window) {
-             RECT r{};
-             ::GetWindowRect(::FindWindowExW(window, nullptr, L"Button", L"OK"), &r);
-             ClickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+             // BM_CLICK presses and releases the button as a click does;
+             // real mouse clicks into a window just opened are now and then
+             // lost under Wine on a busy machine.
+             ::SendMessageW(::FindWindowExW(window, nullptr, L"Button", L"OK"), BM_CLICK, 0, 0);
          }},
         {"the close box",
          [](HWND window) {
