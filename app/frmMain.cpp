@@ -4,6 +4,8 @@
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "backdrop/tile_backdrop.h"
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/resource_pictures.h"

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
-#include "info/frmAbout.h"
-#include "info/frmHelp.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/window_slot.h"
 
 namespace glint {
 
+class frmAbout;
+class frmHelp;
 class frmPicView;
 
 class frmMain : public Form {
