@@ -1,10 +1,6 @@
 #include "info/frmHelp.h"
 
-#include "app/frmMain.h"
-#include "app/settings_keys.h"
-#include "backdrop/tile_backdrop.h"
 #include "info/frmHelp_design.h"
-#include "info/version_text.h"
 #include "platform/application.h"
 #include "platform/resource_pictures.h"
 #include "resources/resource_ids.h"
@@ -12,9 +8,7 @@
 namespace glint {
 
 frmHelp::frmHelp()
-    : Form(frmHelp_design::kForm),
-      lblTitle(Get<Label>(L"lblTitle")),
-      lblVersion(Get<Label>(L"lblVersion")),
+    : InfoForm(frmHelp_design::kForm),
       Image1(Get<ImageBox>(L"Image1")),
       Label9(Get<Label>(L"Label9")),
       Label1(Get<Label>(L"Label1")),
@@ -23,22 +17,11 @@ frmHelp::frmHelp()
       Label5(Get<Label>(L"Label5")),
       Label6(Get<Label>(L"Label6")),
       Label7(Get<Label>(L"Label7")),
-      Label8(Get<Label>(L"Label8")),
-      cmdOK(Get<CommandButton>(L"cmdOK")) {
-    cmdOK.onClick = [this] { cmdOK_Click(); };
+      Label8(Get<Label>(L"Label8")) {
     // Both belong to the window as designed, not to its loading; the tiles
     // cover the icon on every paint, as they cover the back colour.
     SetBackgroundPicture(Application::Get().IconPicture());
     Image1.SetPicture(LoadBitmapResource(IDR_BANNER_BMP));
 }
-
-void frmHelp::Form_Load() {
-    lblVersion.SetCaption(VersionText(kProgramVersion));
-    lblTitle.SetCaption(std::wstring(kApplicationTitle));
-}
-
-void frmHelp::Form_Paint() { TileBackdrop(*this, MainWindow().Image2); }
-
-void frmHelp::cmdOK_Click() { Close(); }
 
 }  // namespace glint

@@ -2,18 +2,15 @@
 // a page on the menus and the Capture button.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/form.h"
+#include "info/info_form.h"
 
 namespace glint {
 
-class frmHelp : public Form {
+class frmHelp : public InfoForm {
 public:
     frmHelp();
 
-    // Controls, as the design table names them.
-    Label& lblTitle;
-    Label& lblVersion;
+    // Controls, as the design table names them, beside the shared ones.
     ImageBox& Image1;
     Label& Label9;
     Label& Label1;
@@ -23,14 +20,6 @@ public:
     Label& Label6;
     Label& Label7;
     Label& Label8;
-    CommandButton& cmdOK;
-
-protected:
-    void Form_Load() override;
-    void Form_Paint() override;
-
-private:
-    void cmdOK_Click();
 };
 
 }  // namespace glint

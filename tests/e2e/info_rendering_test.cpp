@@ -16,35 +16,41 @@
 namespace e2e {
 namespace {
 
-class InfoRenderingTest : public ::testing::TestWithParam<InfoWindow> {
+// A small difference from the design, which the comparison must notice.
+struct Change {
+    const char* what;
+    std::function<void(glint::ControlDesign& row, int dpi)> apply;
+    const wchar_t* control;
+};
+
+class InfoRenderingTest : public InfoWindowFixture {
 protected:
     void SetUp() override {
         if (DisplayDepth() < 16) {
             GTEST_SKIP() << "a palette display shows the tiles and the text in its nearest colours";
         }
-        settings::Clear();
         tile_ = ShippedTile();
         ASSERT_TRUE(tile_);
         const auto banner = ShippedBanner();
         ASSERT_TRUE(banner);
         pictures_[L"Image1"] = *banner;
-        glint_ = std::make_unique<Glint>(directory_.path());
-        ASSERT_TRUE(glint_->Started());
-    }
-    void TearDown() override {
-        glint_.reset();
-        settings::Clear();
+        InfoWindowFixture::SetUp();
     }
 
-    const glint::FormDesign& Design() const { return GetParam().design; }
-
-    HWND Open() const {
-        EXPECT_TRUE(glint_->ChooseMenuItem('H', GetParam().menuKey));
-        return glint_->WaitForTopWindow(Design().name);
-    }
-
-    DesignRendering Render(const std::vector<glint::ControlDesign>& rows, const Pixels& seen) const {
+    DesignRendering Render(const std::vector<glint::ControlDesign>& rows,
+                           const Pixels& seen) const {
         return RenderDesign(rows, seen.width, seen.height, *tile_, pictures_, DisplayDpi());
+    }
+
+    // The screen `seen`, which shows the design, compared with the design
+    // changed a little: the check must tell the two apart.
+    void ExpectNoticed(const Pixels& seen, const Change& change) const {
+        auto rows = RowsAsLoaded(Design());
+        for (auto& row : rows) {
+            if (std::wstring_view(row.name) == change.control) change.apply(row, DisplayDpi());
+        }
+        EXPECT_NE(Differences(seen, Render(rows, seen)), "")
+            << "the check would not notice " << change.what;
     }
 
     // Waits for the window's client area to show the design as loaded;
@@ -75,16 +81,8 @@ protected:
             << "the OK button of \"" << Narrow(WindowText(window)) << "\" is covered by the tiles";
     }
 
-    TempDirectory directory_;
     std::optional<glint::IndexedImage> tile_;
     std::map<std::wstring, Pixels> pictures_;
-    std::unique_ptr<Glint> glint_;
-};
-
-struct Change {
-    const char* what;
-    std::function<void(glint::ControlDesign& row, int dpi)> apply;
-    const wchar_t* control;
 };
 
 TEST_P(InfoRenderingTest, ShowsTheDesignOverTheBackdropEachTimeItOpens) {
@@ -110,14 +108,7 @@ TEST_P(InfoRenderingTest, ShowsTheDesignOverTheBackdropEachTimeItOpens) {
         {"the version in the title's font", [](auto& row, int) { row.look.font.bold = true; },
          L"lblVersion"},
     };
-    for (const Change& change : changes) {
-        auto rows = RowsAsLoaded(Design());
-        for (auto& row : rows) {
-            if (std::wstring_view(row.name) == change.control) change.apply(row, DisplayDpi());
-        }
-        EXPECT_NE(Differences(seen, Render(rows, seen)), "")
-            << "the check would not notice " << change.what;
-    }
+    for (const Change& change : changes) ExpectNoticed(seen, change);
 
     // Closed and opened again: loaded again, with the same texts.
     PressKeys({VK_ESCAPE});
@@ -128,64 +119,35 @@ TEST_P(InfoRenderingTest, ShowsTheDesignOverTheBackdropEachTimeItOpens) {
     ExpectTheButtonShows(again, seen);
 }
 
-// Help's own lines keep their leading and trailing spaces and its paragraphs
-// their alignment; dropping any of them changes what the screen must show.
-TEST(InfoRenderingHelpTest, TheHelpTextKeepsItsSpacesAndAlignment) {
-    if (DisplayDepth() < 16) GTEST_SKIP() << "a palette display shows its nearest colours";
-    settings::Clear();
-    const auto tile = ShippedTile();
-    const auto banner = ShippedBanner();
-    ASSERT_TRUE(tile && banner);
-    const std::map<std::wstring, Pixels> pictures{{L"Image1", *banner}};
-    TempDirectory directory;
-    Glint glint(directory.path());
-    ASSERT_TRUE(glint.Started());
-    ASSERT_TRUE(glint.ChooseMenuItem('H', kHelp.menuKey));
-    const HWND window = glint.WaitForTopWindow(kHelp.design.name);
-    ASSERT_NE(window, nullptr);
-    const int dpi = DisplayDpi();
-    Pixels seen;
-    std::string problem;
-    WaitFor([&] {
-        seen = GrabScreen(ClientOnScreen(window));
-        problem = Differences(seen, RenderDesign(RowsAsLoaded(kHelp.design), seen.width,
-                                                 seen.height, *tile, pictures, dpi));
-        return problem.empty();
-    });
-    ASSERT_EQ(problem, "");
+// Help's own lines keep their leading spaces and its paragraphs their
+// alignment; dropping any of them changes what the screen must show.
+using HelpTextTest = InfoRenderingTest;
 
-    struct Text {
-        const wchar_t* control;
-        const wchar_t* changed;
-        const char* what;
+TEST_P(HelpTextTest, TheSpacesAndAlignmentOfTheHelpTextShow) {
+    const HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    Pixels seen;
+    ASSERT_EQ(WaitUntilShown(window, seen), "");
+    auto text = [](const wchar_t* changed) {
+        return [changed](glint::ControlDesign& row, int) { row.caption = changed; };
     };
-    const Text texts[] = {
-        {L"Label2", L"Picture Viewer - displays thumbnails of captured images.",
-         "the item line without its three leading spaces"},
-        {L"Label5", L" Contents - this screen.", "one leading space instead of three"},
-        {L"Label6", L"The Bramblegate Website - opens your browser to the Bramblegate website",
-         "the website line without its leading spaces"},
-        {L"Label7", L"    .", "a mark in the blank line"},
+    auto left = [](glint::ControlDesign& row, int) { row.look.alignment = glint::Alignment::Left; };
+    const Change changes[] = {
+        {"the item line without its three leading spaces",
+         text(L"Picture Viewer - displays thumbnails of captured images."), L"Label2"},
+        {"one leading space instead of three", text(L" Contents - this screen."), L"Label5"},
+        {"the website line without its leading spaces",
+         text(L"The Bramblegate Website - opens your browser to the Bramblegate website"),
+         L"Label6"},
+        {"a mark in the blank line", text(L"    ."), L"Label7"},
+        {"the paragraph on capturing left-aligned", left, L"Label9"},
+        {"the version left-aligned", left, L"lblVersion"},
     };
-    for (const Text& text : texts) {
-        auto rows = RowsAsLoaded(kHelp.design);
-        for (auto& row : rows) {
-            if (std::wstring_view(row.name) == text.control) row.caption = text.changed;
-        }
-        EXPECT_NE(Differences(seen, RenderDesign(rows, seen.width, seen.height, *tile, pictures, dpi)),
-                  "")
-            << "the check would not notice " << text.what;
-    }
-    for (const wchar_t* control : {L"Label9", L"lblVersion"}) {
-        auto rows = RowsAsLoaded(kHelp.design);
-        for (auto& row : rows) {
-            if (std::wstring_view(row.name) == control) row.look.alignment = glint::Alignment::Left;
-        }
-        EXPECT_NE(Differences(seen, RenderDesign(rows, seen.width, seen.height, *tile, pictures, dpi)),
-                  "")
-            << "the check would not notice " << Narrow(control) << " left-aligned";
-    }
+    for (const Change& change : changes) ExpectNoticed(seen, change);
 }
+
+INSTANTIATE_TEST_SUITE_P(, HelpTextTest, ::testing::Values(kHelp),
+                         [](const auto& info) { return InfoWindowName(info.param); });
 
 // With paint clipping off a paint reaches only what was uncovered, and the
 // OK button repaints itself on top: after a window of the test's own covers
@@ -205,10 +167,10 @@ TEST_P(InfoRenderingTest, AnUncoveredPartIsPaintedAgainWithTheButtonOnTop) {
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = L"GlintE2ECover";
     ::RegisterClassW(&wc);
-    HWND coverWindow = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
-                                         WS_POPUP | WS_VISIBLE, cover.left, cover.top,
-                                         cover.right - cover.left, cover.bottom - cover.top,
-                                         nullptr, nullptr, wc.hInstance, nullptr);
+    HWND coverWindow =
+        ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
+                          WS_POPUP | WS_VISIBLE, cover.left, cover.top, cover.right - cover.left,
+                          cover.bottom - cover.top, nullptr, nullptr, wc.hInstance, nullptr);
     ASSERT_NE(coverWindow, nullptr);
     EXPECT_TRUE(WaitFor([&] {
         const Pixels now = GrabScreen(RECT{cover.left, cover.top, cover.left + 4, cover.top + 4});
@@ -251,11 +213,11 @@ TEST(InfoTextFitTest, EveryLabelsTextFitsItsBox) {
             const LONG baseline = lines ? needed.bottom - metrics.tmDescent : 0;
             if (needed.right > width || baseline > height) {
                 problems += std::string(window.name) + "." + Narrow(row.name) + ": " +
-                            std::to_string(lines) + " lines need " +
-                            std::to_string(needed.right) + " x " + std::to_string(baseline) +
-                            " pixels to the last baseline (" + std::to_string(needed.bottom) +
-                            " in all) in a box of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " (" + Narrow(face) + "); ";
+                            std::to_string(lines) + " lines need " + std::to_string(needed.right) +
+                            " x " + std::to_string(baseline) + " pixels to the last baseline (" +
+                            std::to_string(needed.bottom) + " in all) in a box of " +
+                            std::to_string(width) + " x " + std::to_string(height) + " (" +
+                            Narrow(face) + "); ";
             }
         }
     }

@@ -1,49 +1,28 @@
 // The About and Help windows: how they open from the Help menu, what kind of
 // window each is, every way they close, and how they live beside the main
 // window.
+#include "info_windows.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "glint_process.h"
-#include "info_windows.h"
 #include "platform/twips.h"
 
 namespace e2e {
 namespace {
 
-int Px(double twips) { return glint::TwipsToPixels(twips, DisplayDpi()); }
+int Px(double twips) {
+    return glint::TwipsToPixels(twips, DisplayDpi());
+}
 
-class InfoWindowTest : public ::testing::TestWithParam<InfoWindow> {
+class InfoWindowTest : public InfoWindowFixture {
 protected:
-    void SetUp() override {
-        settings::Clear();
-        glint_ = std::make_unique<Glint>(directory_.path());
-        ASSERT_TRUE(glint_->Started());
-    }
-    void TearDown() override {
-        glint_.reset();
-        settings::Clear();
-    }
-
-    const glint::FormDesign& Design() const { return GetParam().design; }
-
-    // Alt+H, then the item's key; the window once it has painted.
-    HWND Open() const {
-        EXPECT_TRUE(glint_->ChooseMenuItem('H', GetParam().menuKey)) << "the main window is active";
-        HWND window = glint_->WaitForTopWindow(Design().name);
-        EXPECT_NE(window, nullptr) << "Alt+H, " << static_cast<char>(GetParam().menuKey)
-                                   << " opens \"" << Narrow(Design().caption) << "\"";
-        return window;
-    }
-
     bool WaitUntilClosed(HWND window) const {
         return WaitFor([&] { return !::IsWindow(window); });
     }
-
-    TempDirectory directory_;
-    std::unique_ptr<Glint> glint_;
 };
 
 TEST_P(InfoWindowTest, OpensAsAFixedDialogCentredOnTheScreen) {
@@ -93,7 +72,8 @@ TEST_P(InfoWindowTest, OpensAsAFixedDialogCentredOnTheScreen) {
     EXPECT_EQ(okRect.right - okRect.left, Px(row.box.width));
     EXPECT_EQ(okRect.bottom - okRect.top, Px(row.box.height));
     const auto okStyle = static_cast<DWORD>(::GetWindowLongW(ok, GWL_STYLE));
-    EXPECT_EQ(okStyle & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON)) << "a standard default button";
+    EXPECT_EQ(okStyle & BS_TYPEMASK, static_cast<DWORD>(BS_DEFPUSHBUTTON))
+        << "a standard default button";
     EXPECT_EQ(::FindWindowExW(window, ok, nullptr, nullptr), nullptr) << "no other child window";
     EXPECT_EQ(::GetNextDlgTabItem(window, ok, FALSE), ok) << "Tab stays on OK";
     GUITHREADINFO gui{};
@@ -126,8 +106,8 @@ TEST_P(InfoWindowTest, EnterEscOkAndTheCloseBoxEachClose) {
              // and the command it sends closes the window.
              RECT r{};
              ::GetWindowRect(window, &r);
-             const int y = r.top + ::GetSystemMetrics(SM_CYFIXEDFRAME) +
-                           ::GetSystemMetrics(SM_CYCAPTION) / 2;
+             const int y =
+                 r.top + ::GetSystemMetrics(SM_CYFIXEDFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2;
              LRESULT hit = HTNOWHERE;
              for (int x = r.right - 1; x > r.left && hit != HTCLOSE; --x) {
                  hit = ::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y));

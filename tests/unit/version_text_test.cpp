@@ -1,10 +1,10 @@
 // The version line the About and Help windows show.
+#include "info/version_text.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
-
-#include "info/version_text.h"
 
 namespace glint {
 namespace {
