@@ -282,53 +282,19 @@ bool BringToFront(HWND window) {
     return WaitFor([&] { return ::GetForegroundWindow() == window; }, 5s);
 }
 
-namespace {
-
-// Returns once the thread of `window` has looked at its queue twice: a sent
-// message is handled at its next look, so the second of two comes after it
-// has taken what the first one found waiting.
-void SettleInput(HWND window) {
-    for (int i = 0; i < 2; ++i) {
-        DWORD_PTR ignored = 0;
-        ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
-    }
-}
-
-}  // namespace
-
 void ClickAt(POINT screen) {
-    // Absolute mouse positions count 65536 steps across the screen; aim at
-    // the middle of the pixel.
-    const LONG width = ::GetSystemMetrics(SM_CXSCREEN);
-    const LONG height = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT move{};
-    move.type = INPUT_MOUSE;
-    move.mi.dx = (screen.x * 65536 + 32768) / width;
-    move.mi.dy = (screen.y * 65536 + 32768) / height;
-    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &move, sizeof move);
-    WaitFor(
-        [&] {
-            POINT at{};
-            return ::GetCursorPos(&at) && at.x == screen.x && at.y == screen.y;
-        },
-        2s);
-    // Measured under Wine 8: a press sent with the move, or after it however
-    // long the wait, is lost now and then (one click in seven into a window
-    // just opened). Letting the window's thread take the move, then moving
-    // once more to where the pointer already is, lost none in 200 clicks on
-    // an idle machine, though still the odd one on a busy one.
-    const HWND target = ::WindowFromPoint(screen);
-    SettleInput(target);
-    ::SendInput(1, &move, sizeof move);
-    SettleInput(target);
-    INPUT press = move;
-    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &press, sizeof press);
-    SettleInput(target);
-    INPUT release = move;
-    release.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &release, sizeof release);
+    const int width = ::GetSystemMetrics(SM_CXSCREEN);
+    const int height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = static_cast<LONG>((screen.x * 65535LL + width / 2) / (width - 1));
+        input.mi.dy = static_cast<LONG>((screen.y * 65535LL + height / 2) / (height - 1));
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(3, inputs, sizeof(INPUT));
 }
 
 namespace {
