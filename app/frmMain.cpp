@@ -4,6 +4,8 @@
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "backdrop/tile_backdrop.h"
+#include "info/frmAbout.h"
+#include "info/frmHelp.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/resource_pictures.h"
@@ -123,7 +125,7 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void frmMain::mnuToolsPix_Click() { picView_.Open(); }
-void frmMain::mnuHelpContents_Click() {}
-void frmMain::mnuHelpAbout_Click() {}
+void frmMain::mnuHelpContents_Click() { help_.Open(); }
+void frmMain::mnuHelpAbout_Click() { about_.Open(); }
 
 }  // namespace glint

@@ -10,6 +10,8 @@
 
 namespace glint {
 
+class frmAbout;
+class frmHelp;
 class frmPicView;
 
 class frmMain : public Form {
@@ -50,6 +52,8 @@ private:
     void CaptureOnce();
     void WriteGeometry();
     WindowSlot<frmPicView> picView_;
+    WindowSlot<frmHelp> help_;
+    WindowSlot<frmAbout> about_;
     bool unloaded_ = false;
     bool capturing_ = false;
     bool captureQueued_ = false;

@@ -130,8 +130,17 @@ void ImageBox::Draw(HDC dc) const {
 void LineControl::Draw(HDC dc) const {
     if (!form_) return;
     const ControlDesign& design = Design();
-    unique_hpen pen(
-        ::CreatePen(PS_SOLID, design.look.lineWidth, ColourOr(design.look.foreColour, COLOR_WINDOWTEXT)));
+    const COLORREF colour = ColourOr(design.look.foreColour, COLOR_WINDOWTEXT);
+    unique_hpen pen;
+    if (design.look.lineWidth > 1) {
+        // Square ends: a wide line stops where the design says, instead of
+        // running on by half its width in a round cap.
+        const LOGBRUSH brush{BS_SOLID, colour, 0};
+        pen.reset(::ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER,
+                                 static_cast<DWORD>(design.look.lineWidth), &brush, 0, nullptr));
+    } else {
+        pen.reset(::CreatePen(PS_SOLID, 1, colour));
+    }
     select_guard selected(dc, pen.get());
     const TwipRect& line = design.box;
     ::MoveToEx(dc, form_->ToPixels(line.left), form_->ToPixels(line.top), nullptr);

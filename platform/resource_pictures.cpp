@@ -33,4 +33,10 @@ std::shared_ptr<Picture> LoadGifResource(int id) {
     return Picture::FromIndexedImage(*image);
 }
 
+std::shared_ptr<Picture> LoadBitmapResource(int id) {
+    unique_hbitmap bitmap(static_cast<HBITMAP>(::LoadImageW(
+        Application::Get().Instance(), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+    return Picture::FromBitmap(std::move(bitmap));
+}
+
 }  // namespace glint

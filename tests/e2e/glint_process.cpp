@@ -268,6 +268,15 @@ int Glint::CountTopWindows(const wchar_t* className) const {
     return state.count;
 }
 
+HWND Glint::WaitForTopWindow(const wchar_t* className) const {
+    HWND found = nullptr;
+    WaitFor([&] {
+        found = TopWindow(className);
+        return found && !::GetUpdateRect(found, nullptr, FALSE);
+    });
+    return found;
+}
+
 bool BringToFront(HWND window) {
     ::SetForegroundWindow(window);
     return WaitFor([&] { return ::GetForegroundWindow() == window; }, 5s);

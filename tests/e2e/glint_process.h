@@ -95,6 +95,9 @@ public:
     HWND TopWindow(const wchar_t* className) const;
     // How many visible top-level windows of that class the process shows.
     int CountTopWindows(const wchar_t* className) const;
+    // Waits for a visible top-level window of that class, painted; null when
+    // none comes.
+    HWND WaitForTopWindow(const wchar_t* className) const;
 
 private:
     HANDLE process_ = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "glint_process.h"
 #include "platform/design.h"
 #include "platform/gif_decoder.h"
 
@@ -15,6 +16,8 @@ namespace e2e {
 
 // The backdrop tile exactly as Glint.exe carries it.
 std::optional<glint::IndexedImage> ShippedTile();
+// The Help window's banner as Glint.exe carries it, at 32 bits a pixel.
+std::optional<Pixels> ShippedBanner();
 
 // The tile's colour at client pixel (x, y) of a window whose backdrop starts
 // at its client area's top-left corner, in the bits the display keeps.
