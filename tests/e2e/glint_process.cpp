@@ -282,19 +282,35 @@ bool BringToFront(HWND window) {
     return WaitFor([&] { return ::GetForegroundWindow() == window; }, 5s);
 }
 
-void ClickAt(POINT screen) {
+namespace {
+
+INPUT MouseInput(POINT screen, DWORD flags) {
     const int width = ::GetSystemMetrics(SM_CXSCREEN);
     const int height = ::GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = static_cast<LONG>((screen.x * 65535LL + width / 2) / (width - 1));
-        input.mi.dy = static_cast<LONG>((screen.y * 65535LL + height / 2) / (height - 1));
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(3, inputs, sizeof(INPUT));
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((screen.x * 65535LL + width / 2) / (width - 1));
+    input.mi.dy = static_cast<LONG>((screen.y * 65535LL + height / 2) / (height - 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+}  // namespace
+
+bool ClickAt(POINT screen) {
+    // The pointer first, and the press only once the system has it there:
+    // a press sent in one batch with the move is sometimes taken by the
+    // window the pointer came from, or lost.
+    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
+    ::SendInput(1, &move, sizeof(INPUT));
+    const bool there = WaitFor([&] {
+        POINT now{};
+        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    }, 5s);
+    INPUT click[2] = {MouseInput(screen, MOUSEEVENTF_LEFTDOWN), MouseInput(screen, MOUSEEVENTF_LEFTUP)};
+    ::SendInput(1, &click[0], sizeof(INPUT));
+    ::SendInput(1, &click[1], sizeof(INPUT));
+    return there;
 }
 
 namespace {

@@ -107,8 +107,9 @@ private:
 
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);
-// A real left click at a point of the screen.
-void ClickAt(POINT screen);
+// A real left click at a point of the screen; false when the pointer did not
+// get there.
+bool ClickAt(POINT screen);
 // Puts any window in front and waits until it is the foreground window.
 bool BringToFront(HWND window);
 

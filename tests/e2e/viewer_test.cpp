@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwctype>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -352,12 +353,13 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
     const struct {
         const wchar_t* name;
         std::wstring says;
+        bool byMouse;
     } cases[] = {
-        {L"broken.bmp", problem(glint::BmpProblem::Truncated)},
-        {L"empty.bmp", problem(glint::BmpProblem::Empty)},
-        {L"notabitmap.bmp", problem(glint::BmpProblem::NotBmp)},
-        {L"vanishing.bmp", L"the file is no longer there"},
-        {L"locked.bmp", L"another program has the file open and does not let it be read"},
+        {L"broken.bmp", problem(glint::BmpProblem::Truncated), true},
+        {L"empty.bmp", problem(glint::BmpProblem::Empty), false},
+        {L"notabitmap.bmp", problem(glint::BmpProblem::NotBmp), false},
+        {L"vanishing.bmp", L"the file is no longer there", false},
+        {L"locked.bmp", L"another program has the file open and does not let it be read", false},
     };
     const auto quadrants = std::find(entries.begin(), entries.end(), L"quadrants.bmp") - entries.begin();
     ASSERT_TRUE(BringToFront(viewer));
@@ -368,11 +370,15 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
         ASSERT_TRUE(WaitFor([&] {
             return Selected(viewer) == quadrants && (!ExactColours() || ShowsQuadrants(viewer));
         }));
-        RECT item{};
         const auto index = std::find(entries.begin(), entries.end(), c.name) - entries.begin();
-        ::SendMessageW(List(viewer), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        ::MapWindowPoints(List(viewer), nullptr, reinterpret_cast<POINT*>(&item), 2);
-        ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        if (c.byMouse) {
+            RECT item{};
+            ::SendMessageW(List(viewer), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+            ::MapWindowPoints(List(viewer), nullptr, reinterpret_cast<POINT*>(&item), 2);
+            ASSERT_TRUE(ClickAt(POINT{(item.left + item.right) / 2, (item.top + item.bottom) / 2}));
+        } else {
+            PressKeys({static_cast<WORD>(std::towupper(c.name[0]))});  // each name its own first letter
+        }
         std::string differ;
         EXPECT_TRUE(WaitFor([&] {
             return Selected(viewer) == index && ShowsMessage(viewer, c.name + std::wstring(L": ") + c.says, differ);
@@ -387,7 +393,7 @@ TEST_F(ViewerTest, ACaptureShowsTheViewerWhereItOverlapsAndLeavesItInPlace) {
     ASSERT_NE(viewer, nullptr);
     PressKeys({'Q'});
     ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1; }));
-    ::SetWindowPos(viewer, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(viewer, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT placed{};
     RECT client{};
     Pixels shown;
@@ -398,25 +404,26 @@ TEST_F(ViewerTest, ACaptureShowsTheViewerWhereItOverlapsAndLeavesItInPlace) {
         ::GetWindowRect(viewer, &placed);
         client = ClientOnScreen(viewer);
         Pixels now = GrabScreen(client);
-        const bool settled = placed.left == 120 && !::GetUpdateRect(viewer, nullptr, FALSE) &&
+        const bool settled = placed.left == 20 && !::GetUpdateRect(viewer, nullptr, FALSE) &&
                              now.data == shown.data;
         shown = std::move(now);
         return settled;
     }));
-    ASSERT_LE(placed.right, 640);
+    ASSERT_LE(placed.right, 640) << "the whole viewer lies in the captured rectangle";
     ASSERT_LE(placed.bottom, 480);
 
-    // Clicked as a user would: the main window is active when it goes, and
+    // Pressed as a user would: the main window is active when it goes, and
     // the system may make the viewer the active window, which then owns the
-    // clipboard for the program.
-    RECT button{};
-    ::GetWindowRect(glint_->CaptureButton(), &button);
-    ClickAt(POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    // clipboard for the program. Space presses the Capture button, which has
+    // the keyboard in the active main window (a click from outside is now
+    // and then lost by Wine on a busy machine; keys are not).
+    ASSERT_TRUE(glint_->Activate());
+    PressKeys({VK_SPACE});
     const std::wstring saved = directory_.File(L"ZenthaPix0.bmp");
     ASSERT_TRUE(WaitFor([&] {
         return (::GetFileAttributesW(saved.c_str()) != INVALID_FILE_ATTRIBUTES &&
                 !::IsIconic(glint_->main())) || glint_->FindDialog();
-    })) << "the capture did not finish";
+    })) << "the capture did not finish: minimised " << ::IsIconic(glint_->main());
     EXPECT_EQ(glint_->FindDialog(), nullptr) << Narrow(Glint::DialogText(glint_->FindDialog()));
     RECT after{};
     ::GetWindowRect(viewer, &after);
