@@ -89,27 +89,54 @@ std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTi
     return name;
 }
 
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool HasDrive(std::wstring_view name) {
+    return name.size() >= 2 && name[1] == L':' &&
+           ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z'));
+}
+
+}  // namespace
+
+std::wstring_view FolderOf(std::wstring_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !IsSeparator(name[end - 1])) --end;
+    if (end == 0) return HasDrive(name) ? name.substr(0, 2) : std::wstring_view();
+    // Keep a separator that is the root itself: "\" of "\0.bmp", "D:\" of "D:\0.bmp".
+    const std::size_t root = HasDrive(name) ? 3 : 1;
+    return name.substr(0, end > root ? end - 1 : end);
+}
+
 std::optional<std::wstring> FileNameProblem(std::wstring_view name) {
     if (name.empty()) return L"The file name is empty.";
-    for (wchar_t c : name) {
-        if (c == L'\\' || c == L'/') {
-            return L"The file-name prefix holds a path separator (\\ or /); captures are saved "
-                   L"in the current folder only.";
-        }
-        if (c == L':') {
-            return L"The file-name prefix holds a colon, which would name a drive or a stream "
-                   L"instead of a file.";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (c == L':' && !(i == 1 && HasDrive(name))) {
+            return L"The file-name prefix holds a colon that does not follow a drive letter; it "
+                   L"would write into a stream of another file.";
         }
         if (c < 32 || c == L'<' || c == L'>' || c == L'"' || c == L'|' || c == L'?' || c == L'*') {
             return L"The file-name prefix holds a character that file names may not contain "
                    L"(< > \" | ? * or a control character).";
         }
     }
-    if (name.back() == L'.' || name.back() == L' ') {
-        return L"A file name may not end with a dot or a space.";
-    }
-    if (IsReservedDeviceName(name)) {
-        return L"The name is reserved for a device by Windows (such as CON, NUL, COM1 or LPT1).";
+    std::size_t start = HasDrive(name) ? 2 : 0;
+    for (std::size_t end = start; end <= name.size(); ++end) {
+        if (end < name.size() && !IsSeparator(name[end])) continue;
+        const std::wstring_view part = name.substr(start, end - start);
+        const bool last = end == name.size();
+        if (last && part.empty()) return L"The name ends with a folder and holds no file name.";
+        if (!part.empty() && part != L"." && part != L".." &&
+            (part.back() == L'.' || part.back() == L' ')) {
+            return L"A file or folder name may not end with a dot or a space.";
+        }
+        if (last && IsReservedDeviceName(part)) {
+            return L"The name is reserved for a device by Windows (such as CON, NUL, COM1 or "
+                   L"LPT1).";
+        }
+        start = end + 1;
     }
     return std::nullopt;
 }

@@ -42,11 +42,18 @@ std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counter
 // prefix + "yymmdd" + "-" + "hhmmss" + ".bmp"
 std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time);
 
-// Why a name cannot be saved as a plain file in the current directory, or
-// nothing when it can: a path separator or drive colon would write elsewhere, a
-// character Windows does not allow in names, a name the system silently
-// changes (trailing dot or space), or a reserved device name (CON, NUL, COM1,
-// ... with any extension) that would open a device instead of a file.
+// Why a name cannot be saved as built, or nothing when it can. Path parts
+// are how a user chooses the folder ("Shots\Zen", "..\Zen", "D:\Shots\Zen"),
+// so separators are fine; refused are characters no file name may hold, in
+// any part; a colon anywhere but right after a drive letter (it would write
+// into a stream of another file); a part the system silently changes
+// (trailing dot or space); and a reserved device name (CON, NUL, COM1, ...
+// with any extension) as the last part, which would open a device.
 std::optional<std::wstring> FileNameProblem(std::wstring_view name);
+
+// The folder part of a name, without its last separator ("Shots\Zen" of
+// "Shots\Zen\0.bmp", "\" of "\0.bmp", "D:" of "D:0.bmp"); empty for a
+// name in the current folder.
+std::wstring_view FolderOf(std::wstring_view name);
 
 }  // namespace glint

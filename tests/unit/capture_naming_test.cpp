@@ -7,6 +7,13 @@
 namespace glint {
 namespace {
 
+// For failure messages: the UTF-8 bytes are not needed, only a readable hint.
+std::string Narrow(std::wstring_view text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
 TEST(SaveTypeTest, OnlyExactlyIncrementalCounts) {
     EXPECT_TRUE(IsIncremental(L"Incremental"));
     for (std::wstring_view other :
@@ -60,23 +67,49 @@ TEST(FileNameTest, TimeStampIsYymmddDashHhmmss) {
     EXPECT_EQ(TimeStampFileName(L"P", {1999, 10, 31}, {0, 0, 0}).size(), 1 + 17u);
 }
 
-TEST(FileNameTest, NamesThatCannotBeSavedHere) {
+TEST(FileNameTest, NamesThatCannotBeSaved) {
     const wchar_t* refused[] = {
-        L"sub\\a0.bmp", L"sub/a0.bmp", L"c:a0.bmp", L"a0.bmp:stream", L"a<0.bmp", L"a>0.bmp",
-        L"a\"0.bmp",    L"a|0.bmp",    L"a?0.bmp",  L"a*0.bmp",       L"a\t0.bmp", L"a0.bmp.",
-        L"a0.bmp ",     L"CON",        L"con.bmp",  L"NUL.bmp",       L"aux .bmp", L"PRN.bmp",
-        L"COM1.bmp",    L"com9.bmp",   L"LPT1.bmp", L"lpt5",          L"COM\u00B9.bmp",
-        L"CONIN$.bmp",  L"",
+        L"c:a0:b.bmp", L"a0.bmp:stream", L"Shots\\a0.bmp:s", L"Shots:x\\a0.bmp", L"1:a0.bmp",
+        L"\\\\?\\c:\\a0.bmp", L"a<0.bmp", L"a>0.bmp", L"a\"0.bmp", L"a|0.bmp", L"a?0.bmp",
+        L"a*0.bmp", L"a\t0.bmp", L"Sh<ots\\a0.bmp", L"a0.bmp.", L"a0.bmp ", L"Shots.\\a0.bmp",
+        L"Shots \\a0.bmp", L"Shots\\", L"CON", L"con.bmp", L"NUL.bmp", L"aux .bmp", L"PRN.bmp",
+        L"COM1.bmp", L"com9.bmp", L"LPT1.bmp", L"lpt5", L"COM\u00B9.bmp", L"CONIN$.bmp",
+        L"Shots\\NUL.bmp", L"..\\COM1.bmp", L"D:\\Shots\\aux.bmp", L"",
     };
     for (const wchar_t* name : refused) {
-        EXPECT_TRUE(FileNameProblem(name).has_value()) << std::wstring(name).size() << " chars";
+        EXPECT_TRUE(FileNameProblem(name).has_value()) << Narrow(name);
     }
-    const wchar_t* accepted[] = {L"ZenthaPix0.bmp", L"COM0.bmp", L"COM10.bmp", L"nulx.bmp",
-                                 L"CON0.bmp",       L"0.bmp",    L"Снимок0.bmp", L"two words 1.bmp",
-                                 L".bmp"};
+}
+
+TEST(FileNameTest, NamesThatCanBeSaved) {
+    const wchar_t* accepted[] = {
+        L"ZenthaPix0.bmp", L"COM0.bmp", L"COM10.bmp", L"nulx.bmp", L"CON0.bmp", L"0.bmp",
+        L"Снимок0.bmp", L"two words 1.bmp", L".bmp", L"Shots\\Zen0.bmp", L"Shots/Zen0.bmp",
+        L"..\\Zen0.bmp", L".\\Zen0.bmp", L"D:\\Shots\\Zen0.bmp", L"d:Zen0.bmp",
+        L"\\Shots\\Zen0.bmp", L"\\\\server\\share\\Zen0.bmp", L"Shots\\\\Zen0.bmp",
+        L"CON\\Zen0.bmp",
+    };
     for (const wchar_t* name : accepted) {
-        EXPECT_FALSE(FileNameProblem(name).has_value()) << std::wstring(name).size() << " chars";
+        EXPECT_FALSE(FileNameProblem(name).has_value()) << Narrow(name);
     }
+}
+
+TEST(FileNameTest, TheFolderOfAName) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* folder;
+    } const cases[] = {
+        {L"Zen0.bmp", L""},
+        {L"Shots\\Zen0.bmp", L"Shots"},
+        {L"Shots/Zen/0.bmp", L"Shots/Zen"},
+        {L"..\\Zen0.bmp", L".."},
+        {L"D:\\Shots\\Zen0.bmp", L"D:\\Shots"},
+        {L"D:\\Zen0.bmp", L"D:\\"},
+        {L"D:Zen0.bmp", L"D:"},
+        {L"\\Zen0.bmp", L"\\"},
+        {L"\\\\server\\share\\Zen0.bmp", L"\\\\server\\share"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FolderOf(c.name), c.folder) << Narrow(c.name);
 }
 
 }  // namespace
