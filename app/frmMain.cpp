@@ -4,6 +4,7 @@
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "backdrop/tile_backdrop.h"
+#include "capture/capture_hotkey.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "platform/application.h"
@@ -73,6 +74,7 @@ void frmMain::Form_Load() {
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
+    RegisterCaptureHotkey();
 }
 
 void frmMain::Form_Paint() { TileBackdrop(*this, Image2); }
@@ -92,6 +94,7 @@ void frmMain::mnuToolExit_Click() {
 void frmMain::Form_Unload(bool& /*cancel*/) {
     if (unloaded_) return;
     unloaded_ = true;
+    UnregisterCaptureHotkey();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
     }
@@ -118,6 +121,12 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 bool cancel = false;
                 Form_Unload(cancel);
             }
+            return 0;
+        case WM_HOTKEY:
+            if (wParam == kCaptureHotkeyId) CaptureHotkey_Pressed();
+            return 0;
+        case kMsgCaptureHotkeyTaken:
+            CaptureHotkey_TellTaken();
             return 0;
         default:
             return Form::HandleMessage(message, wParam, lParam);

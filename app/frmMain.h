@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -20,11 +21,17 @@ public:
     ~frmMain() override;
     bool Create();
 
+    enum class GrabResult {
+        OnClipboard,       // the clipboard holds the capture
+        ClipboardBusy,     // another program held the clipboard; `kept` has the capture
+        ClipboardRefused,  // the clipboard opened but did not take it; `kept` has it
+        ScreenUnreadable,
+    };
     // Copies the display rectangle into a new bitmap and puts it on the clipboard.
-    // Returns whether the clipboard took it; when it did not, `kept` receives the
-    // bitmap so the capture is not lost.
-    bool CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                       unique_hbitmap& kept);
+    // When the clipboard does not take it, `kept` receives the bitmap so the
+    // capture is not lost.
+    GrabResult CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                             unique_hbitmap& kept);
 
     // Controls, as the design table names them.
     TextBox& txtPix;
@@ -49,7 +56,18 @@ private:
     void mnuViewBrowser_Click();
     void mnuHelpAbout_Click();
 
-    void CaptureOnce();
+    // How a capture was asked for: the button brings the window back active;
+    // the hotkey leaves the window that was in front there (capture/).
+    enum class CaptureStart { Button, Hotkey };
+    void RunCaptures(CaptureStart start);
+    void CaptureOnce(CaptureStart start);
+    std::wstring GrabAndSave();
+    std::wstring SaveCapture(const Picture& picture, unsigned long& error);
+    void RegisterCaptureHotkey();
+    void UnregisterCaptureHotkey();
+    void CaptureHotkey_Pressed();
+    void CaptureHotkey_TellTaken();
+
     void WriteGeometry();
     WindowSlot<frmPicView> picView_;
     WindowSlot<frmHelp> help_;
@@ -57,6 +75,8 @@ private:
     bool unloaded_ = false;
     bool capturing_ = false;
     bool captureQueued_ = false;
+    CaptureStart queuedStart_ = CaptureStart::Button;
+    bool hotkeyRegistered_ = false;
 };
 
 // The one main window, first opened and last closed; the other windows paint

@@ -3,11 +3,13 @@
 //   bench_driver capture    Capture press to file on disk and window back, against
 //                           capture_floor.exe
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
-// Prints its figures; bench/run turns them into one report.
+// Prints its figures; bench/run runs all three.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "capture/bmp_file.h"
+#include "capture/repaint_wait.h"
 #include "tests/e2e/glint_process.h"
 
 namespace {
@@ -120,10 +123,10 @@ bool IsCompleteBmp(const std::wstring& path) {
 // Presses Capture (a posted click, as a queued mouse click would be) and
 // returns the milliseconds until `file` is complete and the window is back.
 double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uintmax_t size,
-                   bool floor) {
+                   bool floor, WPARAM floorCommand = 1) {
     const auto start = Clock::now();
     if (floor) {
-        ::PostMessageW(window, WM_COMMAND, 1, 0);
+        ::PostMessageW(window, WM_COMMAND, floorCommand, 0);
     } else {
         ::PostMessageW(button, BM_CLICK, 0, 0);
     }
@@ -204,10 +207,49 @@ int Capture() {
                         std::count(bare.begin(), bare.end(), -1.0);
     const double g = Median(ours), f = Median(bare);
     std::printf("capture, press to file on disk and window back (median of 30): Glint %.1f ms, "
-                "floor program %.1f ms\n",
+                "floor program %.1f ms (both save durably: temporary file, flush, rename)\n",
                 g, f);
-    std::printf("capture ratio: %.2f (goal: at most 1.3)%s\n", f > 0 ? g / f : 0.0,
-                failed ? " - some captures did not finish" : "");
+    std::printf("capture ratio: %.2f (goal: at most 1.15, Glint's wait for the windows "
+                "underneath included)%s\n",
+                f > 0 ? g / f : 0.0, failed ? " - some captures did not finish" : "");
+
+    // The wait alone, timed by the floor program running the program's own
+    // wait: at rest, then with twice as many busy threads as cores.
+    int next = 31;
+    auto waits = [&](const char* when) {
+        const std::wstring log = work.File(L"waits.txt");
+        ::DeleteFileW(log.c_str());
+        for (int round = 0; round < 30; ++round, ++next) {
+            TimeCapture(floor.hwnd(), nullptr, work.File(L"floor" + std::to_wstring(next) + L".bmp"),
+                        floorSize, true, 2);
+        }
+        std::vector<double> times;
+        int bounded = 0;
+        std::ifstream in(log.c_str());
+        double ms = 0;
+        int reached = 0;
+        while (in >> ms >> reached) {
+            times.push_back(ms);
+            bounded += reached;
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("repaint wait %s (%zu captures): median %.2f ms, slowest %.2f ms, %d reached "
+                    "the %u ms bound\n",
+                    when, times.size(), Median(times), times.empty() ? 0.0 : times.back(), bounded,
+                    static_cast<unsigned>(glint::kRepaintWaitBoundMs));
+    };
+    waits("at rest");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (unsigned i = 0; i < 2 * std::thread::hardware_concurrency(); ++i) {
+        load.emplace_back([&stop] {
+            while (!stop.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    waits("with every CPU busy");
+    stop = true;
+    for (std::thread& thread : load) thread.join();
     return failed ? 1 : 0;
 }
 

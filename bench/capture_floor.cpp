@@ -1,20 +1,34 @@
 // The floor for the capture benchmark: a window with one button whose click
 // does only what a capture must do, with no checks and no naming: minimise,
 // let messages run once, grab the screen rectangle, hand it to the clipboard,
-// read it back, write it with GetDIBits and one write, restore.
+// read it back, write it with GetDIBits and one write to a temporary file,
+// flush it to disk and rename it over the name, as the program saves, restore.
+// Command 2 does the same with the program's wait for the windows underneath
+// to repaint, and appends the wait's milliseconds to waits.txt.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "capture/repaint_wait.h"
 
 namespace {
 
 int gCount = 0;
 
-void Capture(HWND hwnd) {
+void Capture(HWND hwnd, bool wait) {
+    const glint::UncoveredArea uncovered(hwnd, RECT{0, 0, 640, 480});
     ::ShowWindow(hwnd, SW_MINIMIZE);
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    if (wait) {
+        const glint::RepaintWaitResult waited = uncovered.WaitForRepaint(glint::kRepaintWaitBoundMs);
+        if (FILE* log = std::fopen("waits.txt", "a")) {
+            std::fprintf(log, "%.3f %d\n", waited.milliseconds, waited.boundReached ? 1 : 0);
+            std::fclose(log);
+        }
+    }
 
     HDC display = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     HDC memory = ::CreateCompatibleDC(display);
@@ -53,17 +67,21 @@ void Capture(HWND hwnd) {
     memcpy(file.data(), &header, 14);
     memcpy(file.data() + 14, &info.header, 40);
     const std::wstring name = L"floor" + std::to_wstring(gCount++) + L".bmp";
-    HANDLE out = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const std::wstring temporary = name + L".tmp";
+    HANDLE out =
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD written = 0;
     ::WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+    ::FlushFileBuffers(out);
     ::CloseHandle(out);
+    ::MoveFileExW(temporary.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     ::ShowWindow(hwnd, SW_RESTORE);
 }
 
 LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            if (LOWORD(wParam) == 1) Capture(hwnd);
+            if (LOWORD(wParam) == 1 || LOWORD(wParam) == 2) Capture(hwnd, LOWORD(wParam) == 2);
             return 0;
         case WM_DESTROY:
             ::PostQuitMessage(0);

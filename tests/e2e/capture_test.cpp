@@ -1,218 +1,119 @@
-// The Capture command: what lands in the file and on the clipboard, how files
-// are named, and what the user is told when a capture cannot be saved.
+// The Capture command: what lands in the file and on the clipboard, what the
+// window shows after it, how files are named, and what the user is told when
+// a capture cannot be saved.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <memory>
-#include <iterator>
 #include <string>
 
-#include "app/frmMain_design.h"
-#include "capture/bmp_file.h"
-#include "glint_process.h"
-#include "window_pixels.h"
+#include "capture_fixture.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-
-// A colour for every position of the captured rectangle. Every channel is a
-// multiple of 8, so a 16-bit display (5-5-5 or 5-6-5) shows it exactly too.
-std::uint32_t PatternAt(int x, int y) {
-    const auto r = static_cast<std::uint32_t>((x * 8) & 0xf8);
-    const auto g = static_cast<std::uint32_t>((y * 8) & 0xf8);
-    const auto b = static_cast<std::uint32_t>((((x >> 5) + (y >> 5) * 3) * 8) & 0xf8);
-    return (r << 16) | (g << 8) | b;
+RECT ControlBox(const wchar_t* name) {
+    return ClientPixels(glint::ControlNamed(glint::frmMain_design::kControls, name).box);
 }
 
-int gPatternPaints = 0;
+// Which pixels of `box` (client pixels of the main window) show the counter's
+// yellow, as a row-major mask.
+std::vector<bool> YellowIn(const Glint& glint, RECT box) {
+    const RECT client = glint.ClientOnScreen();
+    ::OffsetRect(&box, client.left, client.top);
+    const Pixels pixels = GrabScreen(box);
+    std::vector<bool> mask;
+    for (std::uint32_t p : pixels.data) mask.push_back((p & KeptBits()) == (0xffff00 & KeptBits()));
+    return mask;
+}
 
-// A window of this test program that paints the pattern over the top-left
-// 640 x 480 pixels of the screen, below the program under test.
-class PatternWindow {
-public:
-    PatternWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GlintE2EPattern";
-        ::RegisterClassW(&wc);
-        hwnd_ = ::CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"pattern",
-                                  WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                                  wc.hInstance, nullptr);
-        ::UpdateWindow(hwnd_);
-    }
-    ~PatternWindow() { ::DestroyWindow(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
+// The same box with `text` drawn as the counter draws it: centred, in
+// MS Sans Serif 9.75 point bold.
+std::vector<bool> TextMask(const std::wstring& text, const RECT& box) {
+    const int width = box.right - box.left, height = box.bottom - box.top;
+    glint::window_dc screen(nullptr);
+    BITMAPINFO info = TopDown32(width, height);
+    void* bits = nullptr;
+    glint::unique_hbitmap section(
+        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    glint::unique_hdc memory(::CreateCompatibleDC(screen.get()));
+    glint::unique_hfont font(::CreateFontW(-static_cast<int>(9.75 * DisplayDpi() / 72 + 0.5), 0, 0,
+                                           0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
+                                           DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
+    std::vector<bool> mask(static_cast<std::size_t>(width) * height, false);
+    if (!section || !memory || !font) return mask;
+    glint::select_guard selected(memory.get(), section.get());
+    glint::select_guard fontSelected(memory.get(), font.get());
+    std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
+    ::SetBkMode(memory.get(), TRANSPARENT);
+    ::SetTextColor(memory.get(), RGB(255, 255, 0));
+    RECT r{0, 0, width, height};
+    ::DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &r,
+                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    ::GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = (words[i] & 0xffffff) == 0xffff00;
+    return mask;
+}
 
-private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_PAINT) {
-            ++gPatternPaints;
-            PAINTSTRUCT paint;
-            HDC dc = ::BeginPaint(hwnd, &paint);
-            static const std::vector<std::uint32_t> pixels = [] {
-                std::vector<std::uint32_t> p(kWidth * kHeight);
-                for (int y = 0; y < kHeight; ++y) {
-                    for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = PatternAt(x, y);
+// Whether every pixel of the thumbnail lies, channel by channel, within the
+// colours of the part of the capture it was shrunk from: a thumbnail of
+// something else, or of nothing, does not.
+std::string ThumbnailProblem(const Pixels& thumbnail, const Pixels& capture) {
+    for (int ty = 0; ty < thumbnail.height; ++ty) {
+        for (int tx = 0; tx < thumbnail.width; ++tx) {
+            const int x0 = std::max(0, tx * capture.width / thumbnail.width - 1);
+            const int x1 = std::min(capture.width, (tx + 1) * capture.width / thumbnail.width + 2);
+            const int y0 = std::max(0, ty * capture.height / thumbnail.height - 1);
+            const int y1 = std::min(capture.height, (ty + 1) * capture.height / thumbnail.height + 2);
+            const std::uint32_t seen = thumbnail.at(tx, ty) & KeptBits();
+            for (int shift = 0; shift <= 16; shift += 8) {
+                unsigned lo = 255, hi = 0;
+                for (int y = y0; y < y1; ++y) {
+                    for (int x = x0; x < x1; ++x) {
+                        const unsigned c = (capture.at(x, y) & KeptBits()) >> shift & 0xff;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
                 }
-                return p;
-            }();
-            const BITMAPINFO info = TopDown32(kWidth, kHeight);
-            ::SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
-                                DIB_RGB_COLORS);
-            ::EndPaint(hwnd, &paint);
-            return 0;
-        }
-        if (message == WM_ERASEBKGND) return 1;
-        return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-
-    HWND hwnd_ = nullptr;
-};
-
-// How many pixels differ from what the screen showed of the pattern, and the
-// first of them.
-std::string Mismatches(const Pixels& seen, const Pixels& expected) {
-    if (seen.width != expected.width || seen.height != expected.height) {
-        return "size " + std::to_string(seen.width) + " x " + std::to_string(seen.height);
-    }
-    const std::uint32_t kept = KeptBits();
-    int wrong = 0;
-    std::string first;
-    for (int y = 0; y < seen.height; ++y) {
-        for (int x = 0; x < seen.width; ++x) {
-            if (((seen.at(x, y) ^ expected.at(x, y)) & kept) && wrong++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "first at (%d, %d): %06x, expected %06x", x, y,
-                              seen.at(x, y), expected.at(x, y));
-                first = text;
+                const unsigned c = seen >> shift & 0xff;
+                if (c + 8 < lo || c > hi + 8) {
+                    return "thumbnail pixel (" + std::to_string(tx) + ", " + std::to_string(ty) +
+                           ") is not from its part of the capture";
+                }
             }
         }
     }
-    return wrong ? std::to_string(wrong) + " pixels differ, " + first : "";
+    return "";
 }
 
-// On a display of 16 bits or more the screen shows the pattern exactly (in
-// the bits it keeps); a palette display shows its nearest colours.
-bool ShowsThePattern(const Pixels& screen) {
-    static const bool palette = DisplayDepth() < 16;
-    if (palette) return true;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            if ((screen.at(x, y) & KeptBits()) != (PatternAt(x, y) & KeptBits())) return false;
+// A folder under the test directory, removed with its files at the end.
+class SubFolder {
+public:
+    SubFolder(const TempDirectory& parent, const std::wstring& name) : path_(parent.File(name)) {
+        ::CreateDirectoryW(path_.c_str(), nullptr);
+    }
+    ~SubFolder() {
+        WIN32_FIND_DATAW data;
+        HANDLE find = ::FindFirstFileW((path_ + L"\\*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                    ::DeleteFileW((path_ + L"\\" + data.cFileName).c_str());
+                }
+            } while (::FindNextFileW(find, &data));
+            ::FindClose(find);
         }
+        ::RemoveDirectoryW(path_.c_str());
     }
-    return true;
-}
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
 
-std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class CaptureTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        settings::Clear();
-        // What the screen shows of the pattern, before the program is there,
-        // is what every capture must hold.
-        Pixels last;
-        ASSERT_TRUE(WaitFor([&] {
-            if (!gPatternPaints) return false;
-            Pixels now = GrabScreen(kRegion);
-            const bool settled = now.data == last.data && ShowsThePattern(now);
-            last = std::move(now);
-            return settled;
-        })) << "the pattern window did not paint";
-        expected_ = std::move(last);
-        glint_ = std::make_unique<Glint>(directory_.path());
-        ASSERT_TRUE(glint_->Started());
-    }
-    void TearDown() override {
-        glint_.reset();
-        settings::Clear();
-    }
-
-    void SetPrefix(const std::wstring& prefix) {
-        ::SendMessageW(glint_->PrefixBox(), WM_SETTEXT, 0,
-                       reinterpret_cast<LPARAM>(prefix.c_str()));
-    }
-
-    // A double-click on the save-type label, as the mouse would send it.
-    void DoubleClickSaveType() {
-        const glint::TwipRect box =
-            glint::ControlNamed(glint::frmMain_design::kControls, L"lblSaveType").box;
-        const int dpi = DisplayDpi();
-        const int x = static_cast<int>((box.left + box.width / 2) * dpi / 1440);
-        const int y = static_cast<int>((box.top + box.height / 2) * dpi / 1440);
-        const LPARAM at = MAKELPARAM(x, y);
-        ::SendMessageW(glint_->main(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessageW(glint_->main(), WM_LBUTTONUP, 0, at);
-        ::SendMessageW(glint_->main(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        ::SendMessageW(glint_->main(), WM_LBUTTONUP, 0, at);
-    }
-
-    // Presses Capture and waits until the command has finished: the window
-    // is back to normal and either `file` exists or a message is shown.
-    void PressCapture() {
-        ::PostMessageW(glint_->CaptureButton(), BM_CLICK, 0, 0);
-        // The window goes away first; wait for that so an early look does not
-        // see the state from before the press.
-        WaitFor([&] { return ::IsIconic(glint_->main()) || glint_->FindDialog(); }, 2s);
-    }
-
-    bool WaitForFile(const std::wstring& name) {
-        return WaitFor([&] {
-            return !::IsIconic(glint_->main()) &&
-                   ::GetFileAttributesW(directory_.File(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-        });
-    }
-
-    // Waits for the message box the command shows, returns its text and
-    // closes it.
-    std::wstring TakeMessage() {
-        HWND dialog = nullptr;
-        if (!WaitFor([&] { return (dialog = glint_->FindDialog()) != nullptr; })) return L"";
-        std::wstring text = Glint::DialogText(dialog);
-        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-        WaitFor([&] { return !::IsWindow(dialog) && !::IsIconic(glint_->main()); });
-        return text;
-    }
-
-    void ExpectSavedPattern(const std::wstring& name) {
-        const std::wstring path = directory_.File(name);
-        const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-        const auto parsed = glint::ParseBmpFile(bytes);
-        ASSERT_TRUE(parsed) << "not a valid .bmp file: " << bytes.size() << " bytes";
-        EXPECT_EQ(parsed->dib.width, kWidth);
-        EXPECT_EQ(parsed->dib.height, kHeight);
-        EXPECT_EQ(parsed->dib.bitsPerPixel, DisplayDepth()) << "saved at the display's own depth";
-        if (DisplayDepth() <= 8) {
-            EXPECT_EQ(parsed->dib.colourTable.size(), 1u << DisplayDepth()) << "with its colours";
-        }
-        RecordProperty("saved_bits_per_pixel", parsed->dib.bitsPerPixel);
-        EXPECT_EQ(bytes.size(), parsed->pixelOffset + parsed->stride * kHeight)
-            << "the file is complete";
-        const auto loaded = LoadBmpWithSystem(path);
-        ASSERT_TRUE(loaded) << "the system's loader cannot read it";
-        EXPECT_EQ(Mismatches(*loaded, expected_), "");
-    }
-
-    static constexpr RECT kRegion{0, 0, kWidth, kHeight};
-    PatternWindow pattern_;
-    Pixels expected_;
-    TempDirectory directory_;
-    std::unique_ptr<Glint> glint_;
+private:
+    std::wstring path_;
 };
 
 TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard) {
     // Something of the user's on the clipboard before.
-    ASSERT_TRUE(OpenClipboardPatiently(pattern_.hwnd()));
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
     ::EmptyClipboard();
     const wchar_t text[] = L"copied earlier";
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, sizeof text);
@@ -222,8 +123,7 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
     ::CloseClipboard();
 
     PressCapture();
-    ASSERT_TRUE(WaitForFile(L"ZenthaPix0.bmp"));
-    EXPECT_EQ(glint_->FindDialog(), nullptr);
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
     EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"ZenthaPix0.bmp"})
         << "no temporary file is left behind";
@@ -233,15 +133,41 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
         return ::GetGUIThreadInfo(::GetWindowThreadProcessId(glint_->main(), nullptr), &gui) &&
                gui.hwndFocus == glint_->CaptureButton();
     }, 2s)) << "the Capture button has the keyboard again, so Space captures once more";
+    EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button brings the window back active";
 
-    ASSERT_TRUE(OpenClipboardPatiently(pattern_.hwnd()));
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
     EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the earlier text is gone";
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
     auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+    EXPECT_NE(bitmap, nullptr);
+    if (bitmap) {
+        EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+    }
     ::CloseClipboard();
+}
+
+TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
+    const RECT thumbnail = ControlBox(L"Image1");
+    const RECT counter = ControlBox(L"Label2");
+    EXPECT_EQ(YellowIn(*glint_, counter), TextMask(L"0", counter)) << "the counter shows 0";
+    for (int i = 0; i < 2; ++i) {
+        PressCapture();
+        ASSERT_TRUE(Saved(L"ZenthaPix" + std::to_wstring(i) + L".bmp"));
+        const std::wstring next = std::to_wstring(i + 1);
+        EXPECT_TRUE(WaitFor([&] { return YellowIn(*glint_, counter) == TextMask(next, counter); }))
+            << "the counter shows " << Narrow(next);
+    }
+    const auto capture = LoadBmpWithSystem(directory_.File(L"ZenthaPix1.bmp"));
+    ASSERT_TRUE(capture);
+    RECT onScreen = thumbnail;
+    const RECT client = glint_->ClientOnScreen();
+    ::OffsetRect(&onScreen, client.left, client.top);
+    std::string problem;
+    EXPECT_TRUE(WaitFor([&] {
+        problem = ThumbnailProblem(GrabScreen(onScreen), *capture);
+        return problem.empty();
+    })) << problem;
 }
 
 TEST_F(CaptureTest, TheMainWindowIsNotInTheCaptureWhenMovedOverTheRectangle) {
@@ -254,7 +180,7 @@ TEST_F(CaptureTest, TheMainWindowIsNotInTheCaptureWhenMovedOverTheRectangle) {
     // Posted, so this thread, which owns the pattern window, goes on pumping
     // its messages and repaints what the program's window uncovers.
     PressCapture();
-    ASSERT_TRUE(WaitForFile(L"ZenthaPix0.bmp"));
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
     RECT r{};
     ::GetWindowRect(glint_->main(), &r);
@@ -267,7 +193,7 @@ TEST_F(CaptureTest, CounterNamesHaveNoLeadingZerosAndAdvanceOnlyInCounterMode) {
     for (int i = 0; i <= 10; ++i) {
         const std::wstring name = L"Shot" + std::to_wstring(i) + L".bmp";
         PressCapture();
-        ASSERT_TRUE(WaitForFile(name)) << "capture " << i;
+        ASSERT_TRUE(Saved(name)) << "capture " << i;
         expected.push_back(name);
     }
     std::sort(expected.begin(), expected.end());
@@ -279,7 +205,8 @@ TEST_F(CaptureTest, CounterNamesHaveNoLeadingZerosAndAdvanceOnlyInCounterMode) {
     SYSTEMTIME before{};
     ::GetLocalTime(&before);
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 12 && !::IsIconic(glint_->main()); }));
+    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 12; }));
+    ASSERT_TRUE(glint_->Settled());
     SYSTEMTIME after{};
     ::GetLocalTime(&after);
     std::wstring stamped;
@@ -298,7 +225,7 @@ TEST_F(CaptureTest, CounterNamesHaveNoLeadingZerosAndAdvanceOnlyInCounterMode) {
 
     DoubleClickSaveType();
     PressCapture();
-    EXPECT_TRUE(WaitForFile(L"Shot11.bmp"));
+    EXPECT_TRUE(Saved(L"Shot11.bmp"));
 }
 
 TEST_F(CaptureTest, PrefixesAreUsedExactlyAsTyped) {
@@ -308,66 +235,102 @@ TEST_F(CaptureTest, PrefixesAreUsedExactlyAsTyped) {
         SetPrefix(prefix);
         const std::wstring name = prefix + std::to_wstring(counter++) + L".bmp";
         PressCapture();
-        EXPECT_TRUE(WaitForFile(name)) << "no file " << name.size() << " characters long";
+        EXPECT_TRUE(Saved(name)) << name.size() << " characters";
     }
     EXPECT_EQ(directory_.Files().size(), std::size(prefixes));
 }
 
+TEST_F(CaptureTest, APrefixWithAFolderSavesThereOrSaysWhichFolderIsMissing) {
+    SubFolder shots(directory_, L"Shots");
+    SetPrefix(L"Shots\\Zen");
+    PressCapture();
+    ASSERT_TRUE(Saved(L"Shots\\Zen0.bmp"));
+    ExpectSavedPattern(L"Shots\\Zen0.bmp");
+
+    SetPrefix(L"Shots\\..\\Up");  // a part that climbs back
+    PressCapture();
+    ASSERT_TRUE(Saved(L"Up1.bmp"));
+
+    SetPrefix(L"Missing\\Zen");
+    PressCapture();
+    std::wstring message;
+    ASSERT_TRUE(Said(message));
+    SCOPED_TRACE(Narrow(message));
+    EXPECT_NE(message.find(L"\"Missing\\Zen2.bmp\""), std::wstring::npos) << "names the file";
+    EXPECT_NE(message.find(L"folder \"Missing\""), std::wstring::npos) << "names the folder";
+    EXPECT_TRUE(message.find(L"not found") != std::wstring::npos ||
+                message.find(L"cannot find") != std::wstring::npos)
+        << "gives the system's reason";
+    EXPECT_EQ(::GetFileAttributesW(directory_.File(L"Missing").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "no folder was made";
+    EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"Up1.bmp"}) << "nothing else written";
+
+    SetPrefix(L"Shots\\Zen");
+    PressCapture();
+    EXPECT_TRUE(Saved(L"Shots\\Zen2.bmp")) << "the counter stayed at 2";
+}
+
 TEST_F(CaptureTest, FailedSavesSayWhyKeepTheCounterAndWriteNothing) {
     const std::wstring prefixes[] = {
-        L"sub\\dir", L"sub/dir", L"c:", L"a<b", L"what?", L"tab\t", std::wstring(300, L'x'),
+        L"ab:c", L"a<b", L"what?", L"tab\t", L"Shots.\\x", std::wstring(300, L'x'),
     };
     for (const std::wstring& prefix : prefixes) {
         SetPrefix(prefix);
         PressCapture();
-        const std::wstring message = TakeMessage();
+        std::wstring message;
+        ASSERT_TRUE(Said(message)) << Narrow(prefix);
         SCOPED_TRACE("prefix \"" + Narrow(prefix) + "\", message \"" + Narrow(message) + "\"");
         EXPECT_NE(message.find(L"could not be saved"), std::wstring::npos);
         EXPECT_NE(message.find(prefix + L"0.bmp"), std::wstring::npos)
             << "the message names the file";
+        EXPECT_NE(message.find(L"is on the clipboard"), std::wstring::npos)
+            << "and says where the capture is";
         EXPECT_FALSE(::IsIconic(glint_->main())) << "the window is back";
     }
     for (const std::wstring& name : directory_.Files()) ADD_FAILURE() << "wrote " << Narrow(name);
     SetPrefix(L"After");
     PressCapture();
-    EXPECT_TRUE(WaitForFile(L"After0.bmp")) << "the counter did not advance on failures";
+    EXPECT_TRUE(Saved(L"After0.bmp")) << "the counter did not advance on failures";
 
     // With the counter at 1, the prefix COM names a device, not a file.
     SetPrefix(L"COM");
     PressCapture();
-    const std::wstring message = TakeMessage();
+    std::wstring message;
+    ASSERT_TRUE(Said(message));
     EXPECT_NE(message.find(L"\"COM1.bmp\""), std::wstring::npos) << Narrow(message);
     EXPECT_NE(message.find(L"device"), std::wstring::npos) << Narrow(message);
     SetPrefix(L"After");
     PressCapture();
-    EXPECT_TRUE(WaitForFile(L"After1.bmp"));
+    EXPECT_TRUE(Saved(L"After1.bmp"));
 }
 
 TEST_F(CaptureTest, ALockedTargetKeepsItsOldContents) {
     SetPrefix(L"Locked");
     const std::wstring path = directory_.File(L"Locked0.bmp");
-    HANDLE locked = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                  CREATE_NEW, 0, nullptr);
-    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    glint::unique_hfile locked(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                             nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(locked) << ErrorText(::GetLastError());
     DWORD written = 0;
-    ::WriteFile(locked, "old", 3, &written, nullptr);
+    ASSERT_TRUE(::WriteFile(locked.get(), "old", 3, &written, nullptr));
 
     PressCapture();
-    const std::wstring message = TakeMessage();
-    EXPECT_NE(message.find(L"Locked0.bmp"), std::wstring::npos);
-    ::CloseHandle(locked);
+    std::wstring message;
+    ASSERT_TRUE(Said(message));
+    EXPECT_NE(message.find(L"Locked0.bmp"), std::wstring::npos) << Narrow(message);
+    locked.reset();
     EXPECT_EQ(ReadFileBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"Locked0.bmp"})
         << "no temporary file is left behind";
 
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(path).size() > 3 && !::IsIconic(glint_->main()); }))
+    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(path).size() > 3; }))
         << "the same name again, the counter having stayed at 0";
+    ASSERT_TRUE(Saved(L"Locked0.bmp"));
     ExpectSavedPattern(L"Locked0.bmp");
 }
 
 TEST_F(CaptureTest, AClipboardHeldByAnotherProgramStillSavesTheCapture) {
-    ASSERT_TRUE(OpenClipboardPatiently(pattern_.hwnd()));
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
     ::EmptyClipboard();
     ::SetClipboardData(CF_UNICODETEXT, [] {
         HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, sizeof L"mine");
@@ -377,30 +340,65 @@ TEST_F(CaptureTest, AClipboardHeldByAnotherProgramStillSavesTheCapture) {
     }());
     // Held open by this process while the capture runs.
     PressCapture();
-    const std::wstring message = TakeMessage();
+    std::wstring message;
+    const bool said = Said(message);
     ::CloseClipboard();
-    EXPECT_NE(message.find(L"clipboard"), std::wstring::npos);
+    ASSERT_TRUE(said);
+    EXPECT_NE(message.find(L"clipboard was in use"), std::wstring::npos) << Narrow(message);
+    EXPECT_NE(message.find(L"It was saved"), std::wstring::npos) << Narrow(message);
     ExpectSavedPattern(L"ZenthaPix0.bmp");
 
-    ASSERT_TRUE(OpenClipboardPatiently(pattern_.hwnd()));
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
     EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the clipboard was left alone";
     EXPECT_FALSE(::IsClipboardFormatAvailable(CF_BITMAP));
     ::CloseClipboard();
+}
+
+TEST_F(CaptureTest, ABusyClipboardAndAFailedSaveSayBoth) {
+    SetPrefix(L"a|b");
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
+    PressCapture();
+    std::wstring message;
+    const bool said = Said(message);
+    ::CloseClipboard();
+    ASSERT_TRUE(said);
+    SCOPED_TRACE(Narrow(message));
+    EXPECT_NE(message.find(L"could not be saved"), std::wstring::npos);
+    EXPECT_NE(message.find(L"not on the clipboard"), std::wstring::npos);
+    EXPECT_EQ(message.find(L"was still saved"), std::wstring::npos);
+    EXPECT_EQ(message.find(L"It was saved"), std::wstring::npos);
+    EXPECT_TRUE(directory_.Files().empty());
 }
 
 TEST_F(CaptureTest, ASaveTypeInTheWrongCaseNamesByTimeStamp) {
     glint_.reset();
     settings::Write(L"LastSaveType", L"incremental");
     settings::Write(L"LastCaption", L"Case");
-    glint_ = std::make_unique<Glint>(directory_.path());
-    ASSERT_TRUE(glint_->Started());
+    StartGlint();
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 1 && !::IsIconic(glint_->main()); }));
+    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 1; }));
+    ASSERT_TRUE(glint_->Settled());
     EXPECT_EQ(directory_.Files()[0].size(), 4 + 17u);
 
     DoubleClickSaveType();  // any other text becomes "Incremental"
     PressCapture();
-    EXPECT_TRUE(WaitForFile(L"Case0.bmp"));
+    EXPECT_TRUE(Saved(L"Case0.bmp"));
+}
+
+TEST_F(CaptureTest, TheSaveTypeSurvivesARestartThroughExit) {
+    DoubleClickSaveType();  // "Time Stamp"
+    ASSERT_TRUE(glint_->Activate());
+    PressKeys({VK_CONTROL, 'Q'});
+    ASSERT_TRUE(glint_->WaitForExit()) << "Ctrl+Q ends the program";
+    EXPECT_EQ(settings::Read(L"LastSaveType"), L"Time Stamp");
+    StartGlint();
+    PressCapture();
+    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 1; }));
+    ASSERT_TRUE(glint_->Settled());
+    const std::wstring name = directory_.Files()[0];
+    EXPECT_EQ(name.size(), 9 + 17u) << "ZenthaPix, yymmdd-hhmmss.bmp: " << Narrow(name);
+    EXPECT_EQ(name.find(L"ZenthaPix"), 0u);
+    EXPECT_EQ(name[9 + 6], L'-');
 }
 
 }  // namespace

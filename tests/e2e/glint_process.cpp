@@ -142,36 +142,109 @@ std::vector<std::wstring> Names() {
 
 }  // namespace settings
 
-Glint::Glint(const std::wstring& directory) {
-    const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
-    std::wstring commandLine = L"\"" + exe + L"\"";
+std::string ErrorText(DWORD error) {
+    wchar_t* buffer = nullptr;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = "error " + std::to_string(error);
+    if (buffer) {
+        text += ": " + Narrow(buffer);
+        ::LocalFree(buffer);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    }
+    return text;
+}
+
+namespace {
+
+// Starts a program of the build directory; the reason when it cannot.
+bool StartProgram(const std::wstring& name, const std::wstring& arguments,
+                  const std::wstring& directory, PROCESS_INFORMATION& info, std::string& problem) {
+    const std::wstring exe = ProgramDirectory() + L"\\" + name;
+    std::wstring commandLine = L"\"" + exe + L"\"" + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
+    ::SetLastError(0xdeadbeef);
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          directory.c_str(), &startup, &info)) {
-        return;
+                          directory.empty() ? nullptr : directory.c_str(), &startup, &info)) {
+        problem = "CreateProcess of " + Narrow(exe) + " failed: " + ErrorText(::GetLastError());
+        return false;
     }
+    ::CloseHandle(info.hThread);
+    return true;
+}
+
+void EndProcess(HANDLE& process) {
+    if (!process) return;
+    if (::WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process, 1);
+        ::WaitForSingleObject(process, 5000);
+    }
+    ::CloseHandle(process);
+    process = nullptr;
+}
+
+}  // namespace
+
+Glint::Glint(const std::wstring& directory) {
+    PROCESS_INFORMATION info{};
+    if (!StartProgram(L"Glint.exe", L"", directory, info, startProblem_)) return;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
-    ::CloseHandle(info.hThread);
     ::WaitForInputIdle(process_, 10000);
-    WaitFor([&] {
+    bool painted = false;
+    const bool found = WaitFor([&] {
         FindState state{pid_, nullptr, kMainCaption, nullptr};
         ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
         main_ = state.found;
-        return main_ && !::GetUpdateRect(main_, nullptr, FALSE);
+        painted = main_ && !::GetUpdateRect(main_, nullptr, FALSE);
+        return painted || Exited();
     });
+    started_ = found && painted;
+    if (!started_) {
+        startProblem_ = Exited()   ? "Glint.exe ended before its main window painted"
+                        : main_    ? "the main window never finished its first paint"
+                                   : "no main window appeared within 10 s";
+    }
 }
 
-Glint::~Glint() {
-    if (process_) {
-        if (!Exited()) {
-            ::TerminateProcess(process_, 1);
-            ::WaitForSingleObject(process_, 5000);
-        }
-        ::CloseHandle(process_);
+Glint::~Glint() { EndProcess(process_); }
+
+StandIn::StandIn(const RECT& rect) {
+    PROCESS_INFORMATION info{};
+    std::string problem;
+    const std::wstring arguments = L" " + std::to_wstring(rect.left) + L" " +
+                                   std::to_wstring(rect.top) + L" " +
+                                   std::to_wstring(rect.right - rect.left) + L" " +
+                                   std::to_wstring(rect.bottom - rect.top);
+    if (!StartProgram(L"glint_standin.exe", arguments, L"", info, problem)) return;
+    process_ = info.hProcess;
+    pid_ = info.dwProcessId;
+    HWND found = nullptr;
+    WaitFor([&] {
+        FindState state{pid_, nullptr, L"Stand-in", nullptr};
+        ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
+        found = state.found;
+        return found && !::GetUpdateRect(found, nullptr, FALSE);
+    });
+    window_ = found;
+}
+
+StandIn::~StandIn() {
+    if (window_ && process_) {
+        ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        ::WaitForSingleObject(process_, 5000);
     }
+    EndProcess(process_);
+}
+
+bool StandIn::HasForegroundAndKeyboard() const {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    return ::GetForegroundWindow() == window_ &&
+           ::GetGUIThreadInfo(::GetWindowThreadProcessId(window_, nullptr), &gui) &&
+           gui.hwndFocus == window_;
 }
 
 HWND Glint::Child(const wchar_t* className, const wchar_t* text) const {
@@ -338,6 +411,40 @@ INPUT KeyInput(WORD key, DWORD flags) {
 
 }  // namespace
 
+bool Glint::Settled() const {
+    const HWND box = PrefixBox();
+    if (!box) return false;
+    // A posted message is handled in the program's own message loop, or in
+    // that of a message box it shows: once it is, the command before it has
+    // ended or is showing its message.
+    constexpr LPARAM kMarkA = 0x7ffffff0, kMarkB = 0x7ffffff1;
+    DWORD_PTR ignored = 0;
+    if (!::SendMessageTimeoutW(box, EM_SETLIMITTEXT, kMarkA, 0, SMTO_NORMAL, 5000, &ignored)) {
+        return false;
+    }
+    ::PostMessageW(box, EM_SETLIMITTEXT, kMarkB, 0);
+    const bool done = WaitFor([&] {
+        return ::SendMessageW(box, EM_GETLIMITTEXT, 0, 0) == static_cast<LRESULT>(kMarkB);
+    });
+    ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no limit, as the program has it
+    return done;
+}
+
+int HeldHotkey::nextId_ = 0x100;
+
+HeldHotkey::HeldHotkey(UINT modifiers, UINT key) : id_(nextId_++) {
+    held_ = ::RegisterHotKey(nullptr, id_, modifiers, key) != FALSE;
+}
+
+HeldHotkey::~HeldHotkey() {
+    if (held_) ::UnregisterHotKey(nullptr, id_);
+}
+
+bool HotkeyIsTaken(UINT modifiers, UINT key) {
+    HeldHotkey probe(modifiers, key);
+    return !probe.held();
+}
+
 void PressKeys(std::initializer_list<WORD> keys) {
     std::vector<INPUT> inputs;
     for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
@@ -377,54 +484,47 @@ namespace {
 
 Pixels ReadInto32(HDC source, int x, int y, int width, int height) {
     Pixels pixels;
+    BITMAPINFO info = TopDown32(width, height);
+    void* bits = nullptr;
+    glint::unique_hbitmap section(
+        ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    glint::unique_hdc memory(::CreateCompatibleDC(source));
+    if (!section || !bits || !memory) return pixels;
+    glint::select_guard selected(memory.get(), section.get());
+    if (!::BitBlt(memory.get(), 0, 0, width, height, source, x, y, SRCCOPY)) return pixels;
+    ::GdiFlush();
     pixels.width = width;
     pixels.height = height;
     pixels.data.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    BITMAPINFO info = TopDown32(width, height);
-    void* bits = nullptr;
-    HBITMAP section = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = ::CreateCompatibleDC(source);
-    HGDIOBJ old = ::SelectObject(memory, section);
-    ::BitBlt(memory, 0, 0, width, height, source, x, y, SRCCOPY);
-    ::GdiFlush();
     const auto* words = static_cast<const std::uint32_t*>(bits);
     for (std::size_t i = 0; i < pixels.data.size(); ++i) pixels.data[i] = words[i] & 0xffffff;
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    ::DeleteObject(section);
     return pixels;
 }
 
 }  // namespace
 
 Pixels GrabScreen(const RECT& rect) {
-    HDC screen = ::GetDC(nullptr);
-    Pixels pixels =
-        ReadInto32(screen, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
+    glint::window_dc screen(nullptr);
+    if (!screen) return {};
+    return ReadInto32(screen.get(), rect.left, rect.top, rect.right - rect.left,
+                      rect.bottom - rect.top);
 }
 
 Pixels BitmapPixels(HBITMAP bitmap) {
     BITMAP info{};
-    ::GetObjectW(bitmap, sizeof info, &info);
-    HDC screen = ::GetDC(nullptr);
-    HDC source = ::CreateCompatibleDC(screen);
-    HGDIOBJ old = ::SelectObject(source, bitmap);
-    Pixels pixels = ReadInto32(source, 0, 0, info.bmWidth, info.bmHeight);
-    ::SelectObject(source, old);
-    ::DeleteDC(source);
-    ::ReleaseDC(nullptr, screen);
-    return pixels;
+    if (!bitmap || ::GetObjectW(bitmap, sizeof info, &info) != sizeof info) return {};
+    glint::window_dc screen(nullptr);
+    glint::unique_hdc source(::CreateCompatibleDC(screen.get()));
+    if (!source) return {};
+    glint::select_guard selected(source.get(), bitmap);
+    return ReadInto32(source.get(), 0, 0, info.bmWidth, info.bmHeight);
 }
 
 std::optional<Pixels> LoadBmpWithSystem(const std::wstring& path) {
-    auto* bitmap = static_cast<HBITMAP>(::LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
-                                                     LR_LOADFROMFILE | LR_CREATEDIBSECTION));
+    glint::unique_hbitmap bitmap(static_cast<HBITMAP>(::LoadImageW(
+        nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     if (!bitmap) return std::nullopt;
-    Pixels pixels = BitmapPixels(bitmap);
-    ::DeleteObject(bitmap);
-    return pixels;
+    return BitmapPixels(bitmap.get());
 }
 
 int DisplayDepth() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frmMain_design.h"
+#include "platform/handles.h"
 
 namespace e2e {
 
@@ -67,7 +68,10 @@ public:
     Glint& operator=(const Glint&) = delete;
 
     // Started, and its main window shown and painted.
-    bool Started() const { return main_ != nullptr; }
+    bool Started() const { return started_; }
+    // Why it did not start: CreateProcess's reason, or the window that did
+    // not come or not paint.
+    const std::string& StartProblem() const { return startProblem_; }
     HWND main() const { return main_; }
     DWORD pid() const { return pid_; }
     HWND Child(const wchar_t* className, const wchar_t* text = nullptr) const;
@@ -98,12 +102,71 @@ public:
     // Waits for a visible top-level window of that class, painted; null when
     // none comes.
     HWND WaitForTopWindow(const wchar_t* className) const;
+    // Waits until the program has finished what it was doing when called (a
+    // capture, say) and is back in its message loop, or showing a message;
+    // only then can a check that something did not happen be trusted.
+    bool Settled() const;
 
 private:
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
     HWND main_ = nullptr;
+    bool started_ = false;
+    std::string startProblem_;
 };
+
+// Another process: a plain window (not topmost) painting the test pattern
+// over the given screen rectangle, from glint_standin.exe. It stands in for
+// the game in front, or for any program under the capture rectangle.
+class StandIn {
+public:
+    explicit StandIn(const RECT& rect);
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+    // Shown and painted.
+    bool Ready() const { return window_ != nullptr; }
+    HWND window() const { return window_; }
+    DWORD pid() const { return pid_; }
+    // Foreground, with the keyboard in its own window.
+    bool HasForegroundAndKeyboard() const;
+
+private:
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+    HWND window_ = nullptr;
+};
+
+// The colour the test pattern shows at a screen position. Every channel is a
+// multiple of 8, so a 16-bit display (5-5-5 or 5-6-5) shows it exactly too.
+inline std::uint32_t PatternAt(int x, int y) {
+    const auto r = static_cast<std::uint32_t>((x * 8) & 0xf8);
+    const auto g = static_cast<std::uint32_t>((y * 8) & 0xf8);
+    const auto b = static_cast<std::uint32_t>((((x >> 5) + (y >> 5) * 3) * 8) & 0xf8);
+    return (r << 16) | (g << 8) | b;
+}
+
+// The system's reason for an error code, for failure messages.
+std::string ErrorText(DWORD error);
+
+// A hotkey registered by this test program for its lifetime, as another
+// program would hold it.
+class HeldHotkey {
+public:
+    HeldHotkey(UINT modifiers, UINT key);
+    ~HeldHotkey();
+    HeldHotkey(const HeldHotkey&) = delete;
+    HeldHotkey& operator=(const HeldHotkey&) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool held_ = false;
+    static int nextId_;
+    int id_ = 0;
+};
+
+// Whether some process holds the hotkey: this one cannot register it.
+bool HotkeyIsTaken(UINT modifiers, UINT key);
 
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);

@@ -2,6 +2,7 @@
 // way it closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/frmMain_design.h"
@@ -159,6 +160,49 @@ TEST_F(MainWindowTest, MinimisedCloseWritesNoGeometry) {
     EXPECT_EQ(settings::Read(L"MainTop"), std::nullopt);
     EXPECT_EQ(settings::Read(L"MainWidth"), std::nullopt);
     EXPECT_EQ(settings::Read(L"MainHeight"), std::nullopt);
+}
+
+// The save-type label shows both its texts whole at any DPI: no text touches
+// the label's left or right edge, and the ink is narrower than the box.
+TEST_F(MainWindowTest, TheSaveTypeLabelShowsItsTextsWhole) {
+    Glint glint(directory_.path());
+    ASSERT_TRUE(glint.Started()) << glint.StartProblem();
+    ASSERT_TRUE(glint.Activate());
+    const RECT client = glint.ClientOnScreen();
+    RECT box{Px(2580), Px(120), Px(2580) + Px(1035), Px(120) + Px(195)};
+    ::OffsetRect(&box, client.left, client.top);
+    const COLORREF faceColour = ::GetSysColor(COLOR_BTNFACE);
+    const std::uint32_t face =
+        (GetRValue(faceColour) << 16) | (GetGValue(faceColour) << 8) | GetBValue(faceColour);
+    const std::uint32_t kept = DisplayDepth() == 16 ? 0xf8f8f8 : 0xffffff;
+    for (const wchar_t* caption : {L"Incremental", L"Time Stamp"}) {
+        SCOPED_TRACE(Narrow(caption));
+        std::string problem;
+        const bool whole = WaitFor([&] {
+            const Pixels pixels = GrabScreen(box);
+            int left = pixels.width, right = -1, inked = 0;
+            for (int y = 0; y < pixels.height; ++y) {
+                for (int x = 0; x < pixels.width; ++x) {
+                    if (((pixels.at(x, y) ^ face) & kept) == 0) continue;
+                    ++inked;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+            problem = "ink from column " + std::to_string(left) + " to " + std::to_string(right) +
+                      " of a box " + std::to_string(pixels.width) + " wide, " +
+                      std::to_string(inked) + " pixels";
+            return inked > 20 && left > 0 && right < pixels.width - 1;
+        }, 5s);
+        EXPECT_TRUE(whole) << problem;
+        if (std::wstring(caption) == L"Incremental") {
+            // A double-click toggles it to "Time Stamp".
+            const LPARAM at = MAKELPARAM(Px(2580) + Px(1035) / 2, Px(120) + Px(195) / 2);
+            for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+                ::SendMessageW(glint.main(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+            }
+        }
+    }
 }
 
 // The program file carries one icon, 32 x 32 pixels in 16 colours, and the

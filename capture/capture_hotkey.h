@@ -1,0 +1,13 @@
+// The system-wide capture hotkey of the main window.
+#pragma once
+
+#include <windows.h>
+
+namespace glint {
+
+inline constexpr WPARAM kCaptureHotkeyId = 1;
+// Posted at start when the hotkey is taken, so the notice comes once the
+// window is on the screen.
+inline constexpr UINT kMsgCaptureHotkeyTaken = WM_APP + 1;
+
+}  // namespace glint

@@ -1,0 +1,137 @@
+#include "capture/repaint_wait.h"
+
+#include <dwmapi.h>
+
+#include <chrono>
+
+#include "platform/handles.h"
+
+namespace glint {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::uint32_t> ReadScreen(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    std::vector<std::uint32_t> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    window_dc screen(nullptr);
+    if (!screen) return pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    // Declared before the memory context, so it outlives its selection there.
+    unique_hbitmap section(
+        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    unique_hdc memory(::CreateCompatibleDC(screen.get()));
+    if (!section || !bits || !memory) return pixels;
+    select_guard selected(memory.get(), section.get());
+    if (!::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY)) {
+        return pixels;
+    }
+    ::GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    pixels.assign(words, words + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return pixels;
+}
+
+struct Underneath {
+    DWORD self;
+    RECT capture;
+    std::vector<HWND> windows;
+    std::vector<DWORD> threads;
+};
+
+void AddWindow(Underneath& under, HWND hwnd) {
+    DWORD pid = 0;
+    const DWORD thread = ::GetWindowThreadProcessId(hwnd, &pid);
+    if (!thread || pid == under.self) return;
+    for (DWORD known : under.threads) {
+        if (known == thread) return;
+    }
+    under.threads.push_back(thread);
+    under.windows.push_back(hwnd);
+}
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
+    auto& under = *reinterpret_cast<Underneath*>(param);
+    RECT r{};
+    RECT overlap{};
+    if (::IsWindowVisible(hwnd) && !::IsIconic(hwnd) && ::GetWindowRect(hwnd, &r) &&
+        ::IntersectRect(&overlap, &r, &under.capture)) {
+        AddWindow(under, hwnd);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+UncoveredArea::UncoveredArea(HWND window, const RECT& capture) : capture_(capture) {
+    RECT r{};
+    if (window && ::IsWindowVisible(window) && !::IsIconic(window) && ::GetWindowRect(window, &r) &&
+        ::IntersectRect(&area_, &r, &capture)) {
+        before_ = ReadScreen(area_);
+    }
+}
+
+bool UncoveredArea::StillShowsOldPixels() const {
+    if (before_.empty()) return false;
+    const std::vector<std::uint32_t> now = ReadScreen(area_);
+    if (now.size() != before_.size()) return false;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < now.size(); ++i) same += (now[i] & 0xffffff) == (before_[i] & 0xffffff);
+    // Whatever lies beneath may share some colours with the window (a grey
+    // client area under a grey menu bar); almost all of them alike means the
+    // old picture is still there.
+    return same * 10 >= now.size() * 9;
+}
+
+RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs) const {
+    const auto start = Clock::now();
+    const auto deadline = start + std::chrono::milliseconds(boundMs);
+    RepaintWaitResult result;
+
+    // With a compositor one frame is enough. Wine says it composes on a
+    // recent Windows version while it does not, so the wait below runs anyway.
+    BOOL composed = FALSE;
+    if (SUCCEEDED(::DwmIsCompositionEnabled(&composed)) && composed) ::DwmFlush();
+    {
+        Underneath under{::GetCurrentProcessId(), capture_, {}, {}};
+        ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&under));
+        AddWindow(under, ::GetDesktopWindow());
+        // A thread answers a sent message only after the messages and window
+        // events queued before it, the exposure among them; the second round
+        // finds it again after the paint that followed, mostly after it has
+        // gone idle and flushed what it drew.
+        bool settled = false;
+        while (!settled && Clock::now() < deadline) {
+            ++result.rounds;
+            for (HWND hwnd : under.windows) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - Clock::now());
+                if (left.count() <= 0) break;
+                DWORD_PTR answer = 0;
+                ::SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
+                                      static_cast<UINT>(left.count()), &answer);
+            }
+            settled = result.rounds >= 2;
+            for (HWND hwnd : under.windows) {
+                if (::IsWindow(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) settled = false;
+            }
+            if (settled && StillShowsOldPixels()) settled = false;
+            // Give the programs underneath the processor before asking again.
+            if (!settled && result.rounds >= 2) ::Sleep(1);
+        }
+        result.boundReached = !settled;
+    }
+    result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return result;
+}
+
+}  // namespace glint

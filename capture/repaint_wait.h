@@ -1,0 +1,45 @@
+// Waiting, bounded, until the screen under the capture rectangle no longer
+// shows what the program's own windows left there. Without desktop
+// composition (Wine on X, say) the pixels a window uncovers come back only
+// when the program underneath repaints and flushes its window surface, which
+// it does in its own message loop: on a busy machine that can come after the
+// grab, and the capture would hold the program's own title bar.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace glint {
+
+struct RepaintWaitResult {
+    double milliseconds = 0;
+    int rounds = 0;
+    bool boundReached = false;
+};
+
+class UncoveredArea {
+public:
+    // What `window` shows of `capture` on the screen now, before it leaves.
+    UncoveredArea(HWND window, const RECT& capture);
+
+    // Waits until each thread with a window under the rectangle (the
+    // desktop's included) has handled what it was sent before, has no paint
+    // pending, and the screen no longer shows the window's old pixels; at
+    // most `boundMs`, so a hung program underneath cannot stop the capture.
+    RepaintWaitResult WaitForRepaint(DWORD boundMs) const;
+
+private:
+    bool StillShowsOldPixels() const;
+
+    RECT capture_{};
+    RECT area_{};  // the window's part of the rectangle, in screen pixels
+    std::vector<std::uint32_t> before_;
+};
+
+// The bound the Capture command uses: long enough for a program on a busy
+// machine to get its turn, short enough that a hung one costs a moment.
+inline constexpr DWORD kRepaintWaitBoundMs = 250;
+
+}  // namespace glint

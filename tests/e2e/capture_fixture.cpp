@@ -1,0 +1,193 @@
+#include "capture_fixture.h"
+
+namespace e2e {
+
+std::string Mismatches(const Pixels& seen, const Pixels& expected) {
+    if (seen.width != expected.width || seen.height != expected.height) {
+        return "size " + std::to_string(seen.width) + " x " + std::to_string(seen.height);
+    }
+    const std::uint32_t kept = KeptBits();
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            if (((seen.at(x, y) ^ expected.at(x, y)) & kept) && wrong++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "first at (%d, %d): %06x, expected %06x", x, y,
+                              seen.at(x, y), expected.at(x, y));
+                first = text;
+            }
+        }
+    }
+    return wrong ? std::to_string(wrong) + " pixels differ, " + first : "";
+}
+
+Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>& ready) {
+    Pixels last;
+    if (!WaitFor([&] {
+            Pixels now = GrabScreen(rect);
+            const bool settled = !now.data.empty() && now.data == last.data && ready(now);
+            last = std::move(now);
+            return settled;
+        })) {
+        return {};
+    }
+    return last;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
+    std::ifstream in(path.c_str(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int PatternWindow::paints = 0;
+
+namespace {
+
+LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) {
+        ++PatternWindow::paints;
+        static const std::vector<std::uint32_t> pixels = [] {
+            std::vector<std::uint32_t> p(kWidth * kHeight);
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = PatternAt(x, y);
+            }
+            return p;
+        }();
+        PAINTSTRUCT paint;
+        HDC dc = ::BeginPaint(hwnd, &paint);
+        const BITMAPINFO info = TopDown32(kWidth, kHeight);
+        ::SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
+                            DIB_RGB_COLORS);
+        ::EndPaint(hwnd, &paint);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) return 1;
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// On a display of 16 bits or more the screen shows the pattern exactly (in
+// the bits it keeps); a palette display shows its nearest colours.
+bool ShowsThePattern(const Pixels& screen) {
+    if (DisplayDepth() < 16) return true;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if ((screen.at(x, y) & KeptBits()) != (PatternAt(x, y) & KeptBits())) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+PatternWindow::PatternWindow() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = PatternProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"GlintE2EPattern";
+    ::RegisterClassW(&wc);
+    hwnd_ = ::CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"pattern",
+                              WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+    ::UpdateWindow(hwnd_);
+}
+
+PatternWindow::~PatternWindow() {
+    if (hwnd_) ::DestroyWindow(hwnd_);
+}
+
+void CaptureTest::PutUnderneath() { pattern_ = std::make_unique<PatternWindow>(); }
+
+bool CaptureTest::ShowsUnderneath(const Pixels& screen) const {
+    return PatternWindow::paints > 0 && ShowsThePattern(screen);
+}
+
+void CaptureTest::SetUp() {
+    settings::Clear();
+    PutUnderneath();
+    // What the screen shows under the rectangle, before the program is
+    // there, is what every capture must hold.
+    expected_ = SettledScreen(kRegion, [&](const Pixels& now) { return ShowsUnderneath(now); });
+    ASSERT_FALSE(expected_.data.empty()) << "what lies under the rectangle did not settle";
+    StartGlint();
+}
+
+void CaptureTest::StartGlint() {
+    glint_ = std::make_unique<Glint>(directory_.path());
+    ASSERT_TRUE(glint_->Started()) << glint_->StartProblem();
+}
+
+void CaptureTest::TearDown() {
+    glint_.reset();
+    pattern_.reset();
+    settings::Clear();
+}
+
+void CaptureTest::SetPrefix(const std::wstring& prefix) {
+    ::SendMessageW(glint_->PrefixBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(prefix.c_str()));
+}
+
+void CaptureTest::DoubleClickSaveType() {
+    const RECT box =
+        ClientPixels(glint::ControlNamed(glint::frmMain_design::kControls, L"lblSaveType").box);
+    const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    ::SendMessageW(glint_->main(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(glint_->main(), WM_LBUTTONUP, 0, at);
+    ::SendMessageW(glint_->main(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageW(glint_->main(), WM_LBUTTONUP, 0, at);
+}
+
+void CaptureTest::PressCapture() { ::PostMessageW(glint_->CaptureButton(), BM_CLICK, 0, 0); }
+
+::testing::AssertionResult CaptureTest::Saved(const std::wstring& name) {
+    const std::wstring path = directory_.File(name);
+    const bool appeared = WaitFor([&] {
+        return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
+               ::IsWindowVisible(glint_->main()) && !::IsIconic(glint_->main());
+    });
+    if (!glint_->Settled()) return ::testing::AssertionFailure() << "the program did not settle";
+    if (HWND dialog = glint_->FindDialog()) {
+        const std::wstring text = Glint::DialogText(dialog);
+        ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        return ::testing::AssertionFailure() << "a message came: " << Narrow(text);
+    }
+    if (!appeared) {
+        return ::testing::AssertionFailure()
+               << "no file " << Narrow(name) << " with the window back within 10 s";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult CaptureTest::Said(std::wstring& message) {
+    HWND dialog = nullptr;
+    if (!WaitFor([&] { return (dialog = glint_->FindDialog()) != nullptr; })) {
+        return ::testing::AssertionFailure() << "no message within 10 s";
+    }
+    message = Glint::DialogText(dialog);
+    ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    if (!WaitFor([&] { return !::IsWindow(dialog) && !::IsIconic(glint_->main()); })) {
+        return ::testing::AssertionFailure() << "the message did not close, or the window did "
+                                                "not come back: " << Narrow(message);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+void CaptureTest::ExpectSavedPattern(const std::wstring& name) {
+    const std::wstring path = directory_.File(name);
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    const auto parsed = glint::ParseBmpFile(bytes);
+    ASSERT_TRUE(parsed) << "not a valid .bmp file: " << bytes.size() << " bytes";
+    EXPECT_EQ(parsed->dib.width, kWidth);
+    EXPECT_EQ(parsed->dib.height, kHeight);
+    EXPECT_EQ(parsed->dib.bitsPerPixel, DisplayDepth()) << "saved at the display's own depth";
+    if (DisplayDepth() <= 8) {
+        EXPECT_EQ(parsed->dib.colourTable.size(), 1u << DisplayDepth()) << "with its colours";
+    }
+    EXPECT_EQ(bytes.size(), parsed->pixelOffset + parsed->stride * kHeight)
+        << "the file is complete";
+    const auto loaded = LoadBmpWithSystem(path);
+    ASSERT_TRUE(loaded) << "the system's loader cannot read it";
+    EXPECT_EQ(Mismatches(*loaded, expected_), "");
+}
+
+}  // namespace e2e

@@ -1,0 +1,151 @@
+// The capture hotkey: real key presses with another program's window in
+// front, a key another program holds, and what the stored value may hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr UINT kCtrlShift = MOD_CONTROL | MOD_SHIFT;
+
+// The stand-in "game" covers the capture rectangle, in front, with the keyboard.
+class HotkeyTest : public CaptureTest {
+protected:
+    void PutUnderneath() override {
+        game_ = std::make_unique<StandIn>(kRegion);
+        ASSERT_TRUE(game_->Ready()) << "the stand-in window did not come up";
+    }
+    bool ShowsUnderneath(const Pixels& screen) const override {
+        if (DisplayDepth() < 16) return true;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if ((screen.at(x, y) ^ PatternAt(x, y)) & KeptBits()) return false;
+            }
+        }
+        return true;
+    }
+    void TearDown() override {
+        CaptureTest::TearDown();
+        game_.reset();
+    }
+    ::testing::AssertionResult GameInFront() {
+        ::SetForegroundWindow(game_->window());
+        if (!WaitFor([&] { return game_->HasForegroundAndKeyboard(); }, 5s)) {
+            return ::testing::AssertionFailure() << "the stand-in did not get the keyboard";
+        }
+        return ::testing::AssertionSuccess();
+    }
+    INT_PTR GameDeactivations() const {
+        return reinterpret_cast<INT_PTR>(::GetPropW(game_->window(), L"Deactivations"));
+    }
+
+    std::unique_ptr<StandIn> game_;
+};
+
+TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
+    ASSERT_TRUE(GameInFront());
+    const INT_PTR deactivations = GameDeactivations();
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
+    ExpectSavedPattern(L"ZenthaPix0.bmp");
+    EXPECT_TRUE(game_->HasForegroundAndKeyboard()) << "the game kept the foreground";
+    EXPECT_EQ(GameDeactivations(), deactivations) << "and was never deactivated";
+    EXPECT_TRUE(::IsWindowVisible(glint_->main()) && !::IsIconic(glint_->main()))
+        << "the main window is back";
+    ASSERT_TRUE(OpenClipboardPatiently(game_->window()));
+    auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+    EXPECT_NE(bitmap, nullptr) << "the capture is on the clipboard";
+    if (bitmap) {
+        EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+    }
+    ::CloseClipboard();
+
+    // The same naming and counter as the button.
+    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
+    EXPECT_TRUE(game_->HasForegroundAndKeyboard());
+    PressCapture();
+    EXPECT_TRUE(Saved(L"ZenthaPix2.bmp"));
+    EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button still activates our window";
+}
+
+TEST_F(HotkeyTest, AKeyHeldByAnotherProgramLeavesTheButtonWorkingAndIsToldOnce) {
+    glint_.reset();
+    HeldHotkey held(kCtrlShift, VK_F12);
+    ASSERT_TRUE(held.held());
+    StartGlint();
+    std::wstring message;
+    ASSERT_TRUE(Said(message));
+    EXPECT_NE(message.find(L"Ctrl+Shift+F12"), std::wstring::npos) << Narrow(message);
+    EXPECT_NE(message.find(L"CaptureHotkey"), std::wstring::npos) << "says how to choose another";
+    EXPECT_EQ(settings::Read(L"CaptureHotkeyTaken"), L"Ctrl+Shift+F12");
+    PressCapture();
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp")) << "the button works";
+
+    // Told once for this key: the next start says nothing.
+    glint_.reset();
+    StartGlint();
+    PressCapture();
+    EXPECT_TRUE(Saved(L"ZenthaPix0.bmp")) << "no message this time";
+
+    // Another key, taken too, is told again.
+    glint_.reset();
+    HeldHotkey pause(0, VK_PAUSE);
+    settings::Write(L"CaptureHotkey", L"Pause");
+    StartGlint();
+    ASSERT_TRUE(Said(message));
+    EXPECT_NE(message.find(L"Pause"), std::wstring::npos) << Narrow(message);
+}
+
+TEST_F(HotkeyTest, StoredValuesFromOnToOffToGarbage) {
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        UINT modifiers;
+        UINT key;  // 0: no hotkey
+    };
+    const DWORD number = 123;
+    const Case cases[] = {
+        {"nothing stored", [] {}, kCtrlShift, VK_F12},
+        {"Pause", [] { settings::Write(L"CaptureHotkey", L"Pause"); }, 0, VK_PAUSE},
+        {"alt + f11", [] { settings::Write(L"CaptureHotkey", L"alt + f11"); }, MOD_ALT, VK_F11},
+        {"empty: off", [] { settings::Write(L"CaptureHotkey", L""); }, 0, 0},
+        {"garbage", [] { settings::Write(L"CaptureHotkey", L"garbage"); }, kCtrlShift, VK_F12},
+        {"a bare letter", [] { settings::Write(L"CaptureHotkey", L"A"); }, kCtrlShift, VK_F12},
+        {"no key", [] { settings::Write(L"CaptureHotkey", L"Ctrl+Shift+"); }, kCtrlShift, VK_F12},
+        {"100,000 characters",
+         [] { settings::Write(L"CaptureHotkey", std::wstring(100000, L'+')); }, kCtrlShift,
+         VK_F12},
+        {"a number", [&] { settings::WriteRaw(L"CaptureHotkey", REG_DWORD, &number, 4); },
+         kCtrlShift, VK_F12},
+        {"not terminated",
+         [] { settings::WriteRaw(L"CaptureHotkey", REG_SZ, L"F9xx", 2 * sizeof(wchar_t)); }, 0,
+         VK_F9},
+    };
+    glint_.reset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings::Clear();
+        c.store();
+        StartGlint();
+        if (c.key) {
+            EXPECT_TRUE(HotkeyIsTaken(c.modifiers, c.key)) << "the program holds its key";
+        }
+        if (c.key != VK_F12 || c.modifiers != kCtrlShift) {
+            EXPECT_FALSE(HotkeyIsTaken(kCtrlShift, VK_F12)) << "and not the default";
+        }
+        ASSERT_TRUE(glint_->Settled());
+        EXPECT_EQ(glint_->FindDialog(), nullptr) << "no notice: the key was free";
+        glint_.reset();
+        if (c.key) {
+            EXPECT_FALSE(HotkeyIsTaken(c.modifiers, c.key)) << "given back at close";
+        }
+    }
+    StartGlint();  // for the fixture's tear-down
+}
+
+}  // namespace
+}  // namespace e2e

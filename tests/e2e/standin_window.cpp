@@ -1,0 +1,95 @@
+// Another program for the end-to-end tests: a plain window, not topmost, that
+// paints the test pattern over a screen rectangle given on its command line
+// ("left top width height"). It stands in for the game in front, or for any
+// program whose window lies under the capture rectangle.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <cwchar>
+#include <vector>
+
+#include "glint_process.h"
+
+namespace {
+
+int gLeft = 0;
+int gTop = 0;
+int gWidth = 640;
+int gHeight = 480;
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            static const std::vector<std::uint32_t> pixels = [] {
+                std::vector<std::uint32_t> p(static_cast<std::size_t>(gWidth) * gHeight);
+                for (int y = 0; y < gHeight; ++y) {
+                    for (int x = 0; x < gWidth; ++x) {
+                        p[static_cast<std::size_t>(y) * gWidth + x] = e2e::PatternAt(gLeft + x, gTop + y);
+                    }
+                }
+                return p;
+            }();
+            PAINTSTRUCT paint;
+            HDC dc = ::BeginPaint(hwnd, &paint);
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = gWidth;
+            info.bmiHeader.biHeight = -gHeight;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(gWidth), static_cast<DWORD>(gHeight),
+                                0, 0, 0, static_cast<UINT>(gHeight), pixels.data(), &info,
+                                DIB_RGB_COLORS);
+            ::EndPaint(hwnd, &paint);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_ACTIVATE:
+            // Counted where another process can read it: a game that loses
+            // the activation may pause or leave full screen.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const auto count = reinterpret_cast<INT_PTR>(::GetPropW(hwnd, L"Deactivations"));
+                ::SetPropW(hwnd, L"Deactivations", reinterpret_cast<HANDLE>(count + 1));
+            }
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_DESTROY:
+            ::RemovePropW(hwnd, L"Deactivations");
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    ::SetProcessDPIAware();
+    int argc = 0;
+    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (argv && argc >= 5) {
+        gLeft = _wtoi(argv[1]);
+        gTop = _wtoi(argv[2]);
+        gWidth = _wtoi(argv[3]);
+        gHeight = _wtoi(argv[4]);
+    }
+    if (argv) ::LocalFree(argv);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"GlintE2EStandIn";
+    ::RegisterClassW(&wc);
+    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stand-in", WS_POPUP, gLeft, gTop, gWidth,
+                                  gHeight, nullptr, nullptr, instance, nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd);
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return 0;
+}
