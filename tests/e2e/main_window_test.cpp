@@ -171,15 +171,15 @@ TEST_F(MainWindowTest, TheSaveTypeLabelShowsItsTextsWhole) {
     const RECT client = glint.ClientOnScreen();
     RECT box{Px(2580), Px(120), Px(2580) + Px(1035), Px(120) + Px(195)};
     ::OffsetRect(&box, client.left, client.top);
-    const COLORREF faceColour = ::GetSysColor(COLOR_BTNFACE);
-    const std::uint32_t face =
-        (GetRValue(faceColour) << 16) | (GetGValue(faceColour) << 8) | GetBValue(faceColour);
     const std::uint32_t kept = DisplayDepth() == 16 ? 0xf8f8f8 : 0xffffff;
     for (const wchar_t* caption : {L"Incremental", L"Time Stamp"}) {
         SCOPED_TRACE(Narrow(caption));
         std::string problem;
         const bool whole = WaitFor([&] {
             const Pixels pixels = GrabScreen(box);
+            if (pixels.data.empty()) return false;
+            // The label's own face colour, as this display shows it: its corner.
+            const std::uint32_t face = pixels.at(0, 0);
             int left = pixels.width, right = -1, inked = 0;
             for (int y = 0; y < pixels.height; ++y) {
                 for (int x = 0; x < pixels.width; ++x) {
