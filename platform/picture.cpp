@@ -104,8 +104,10 @@ bool Picture::DrawStretched(HDC dc, const RECT& target) const {
     if (!memory) return false;
     select_guard selected(memory.get(), bitmap_.get());
     // HALFTONE averages the pixels a shrink drops, so a 640 x 480 capture
-    // still reads as a picture at thumbnail size.
-    const int oldMode = ::SetStretchBltMode(dc, HALFTONE);
+    // still reads as a picture at thumbnail size. A palette display cannot
+    // show the averages (Wine draws black there), so it takes whole pixels.
+    const bool palette = (::GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0;
+    const int oldMode = ::SetStretchBltMode(dc, palette ? COLORONCOLOR : HALFTONE);
     POINT oldOrigin{};
     ::SetBrushOrgEx(dc, 0, 0, &oldOrigin);
     const BOOL ok =

@@ -2,8 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
-#include <span>
+#include <cstdio>
 
 #include "app/frmMain_design.h"
 #include "glint_process.h"
@@ -37,9 +36,7 @@ TEST(BackdropTest, TilesCoverTheMainWindowUnderItsLabels) {
     const auto& controls = glint::frmMain_design::kControls;
     const RECT saveType = ClientPixels(glint::ControlNamed(controls, L"lblSaveType").box);
     const RECT counter = ClientPixels(glint::ControlNamed(controls, L"Label2").box);
-    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-    const std::uint32_t buttonFace =
-        (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+    const std::uint32_t buttonFace = SystemColour(COLOR_BTNFACE);
 
     // The window may take a moment to reach the screen; wait for the check
     // to hold, then report what was seen last.

@@ -102,6 +102,18 @@ bool CaptureTest::ShowsUnderneath(const Pixels& screen) const {
     return PatternWindow::paints > 0 && ShowsThePattern(screen);
 }
 
+void StandInTest::PutUnderneath() {
+    standIn_ = std::make_unique<StandIn>(kRegion);
+    ASSERT_TRUE(standIn_->Ready()) << "the stand-in window did not come up";
+}
+
+bool StandInTest::ShowsUnderneath(const Pixels& screen) const { return ShowsThePattern(screen); }
+
+void StandInTest::TearDown() {
+    CaptureTest::TearDown();
+    standIn_.reset();
+}
+
 void CaptureTest::SetUp() {
     settings::Clear();
     PutUnderneath();

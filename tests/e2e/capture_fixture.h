@@ -76,4 +76,16 @@ protected:
     std::unique_ptr<Glint> glint_;
 };
 
+// A plain window of another process (glint_standin.exe, not topmost) covers
+// the rectangle with the pattern: the game in front, or any program under
+// the capture.
+class StandInTest : public CaptureTest {
+protected:
+    void PutUnderneath() override;
+    bool ShowsUnderneath(const Pixels& screen) const override;
+    void TearDown() override;
+
+    std::unique_ptr<StandIn> standIn_;
+};
+
 }  // namespace e2e

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/frmMain_design.h"
 #include "capture_fixture.h"
 
 namespace e2e {
@@ -15,44 +16,18 @@ RECT ControlBox(const wchar_t* name) {
     return ClientPixels(glint::ControlNamed(glint::frmMain_design::kControls, name).box);
 }
 
-// Which pixels of `box` (client pixels of the main window) show the counter's
-// yellow, as a row-major mask.
-std::vector<bool> YellowIn(const Glint& glint, RECT box) {
+// What the counter shows on the screen: its yellow ink over the backdrop.
+InkMask CounterOnScreen(const Glint& glint) {
+    RECT box = ControlBox(L"Label2");
     const RECT client = glint.ClientOnScreen();
     ::OffsetRect(&box, client.left, client.top);
-    const Pixels pixels = GrabScreen(box);
-    std::vector<bool> mask;
-    for (std::uint32_t p : pixels.data) mask.push_back((p & KeptBits()) == (0xffff00 & KeptBits()));
-    return mask;
+    constexpr std::uint32_t kYellow = 0xffff00;  // 0x00RRGGBB
+    return ScreenInk(box, [](std::uint32_t p) { return (p & KeptBits()) == (kYellow & KeptBits()); });
 }
 
-// The same box with `text` drawn as the counter draws it: centred, in
-// MS Sans Serif 9.75 point bold.
-std::vector<bool> TextMask(const std::wstring& text, const RECT& box) {
-    const int width = box.right - box.left, height = box.bottom - box.top;
-    glint::window_dc screen(nullptr);
-    BITMAPINFO info = TopDown32(width, height);
-    void* bits = nullptr;
-    glint::unique_hbitmap section(
-        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    glint::unique_hdc memory(::CreateCompatibleDC(screen.get()));
-    glint::unique_hfont font(::CreateFontW(-static_cast<int>(9.75 * DisplayDpi() / 72 + 0.5), 0, 0,
-                                           0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                                           DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif"));
-    std::vector<bool> mask(static_cast<std::size_t>(width) * height, false);
-    if (!section || !memory || !font) return mask;
-    glint::select_guard selected(memory.get(), section.get());
-    glint::select_guard fontSelected(memory.get(), font.get());
-    std::memset(bits, 0, static_cast<std::size_t>(width) * height * 4);
-    ::SetBkMode(memory.get(), TRANSPARENT);
-    ::SetTextColor(memory.get(), RGB(255, 255, 0));
-    RECT r{0, 0, width, height};
-    ::DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &r,
-                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    ::GdiFlush();
-    const auto* words = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < mask.size(); ++i) mask[i] = (words[i] & 0xffffff) == 0xffff00;
-    return mask;
+// The counter's text as the label draws it.
+InkMask CounterText(const std::wstring& text) {
+    return LabelInk(glint::ControlNamed(glint::frmMain_design::kControls, L"Label2"), text, 0);
 }
 
 // Whether every pixel of the thumbnail lies, channel by channel, within the
@@ -85,31 +60,6 @@ std::string ThumbnailProblem(const Pixels& thumbnail, const Pixels& capture) {
     }
     return "";
 }
-
-// A folder under the test directory, removed with its files at the end.
-class SubFolder {
-public:
-    SubFolder(const TempDirectory& parent, const std::wstring& name) : path_(parent.File(name)) {
-        ::CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~SubFolder() {
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW((path_ + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    ::DeleteFileW((path_ + L"\\" + data.cFileName).c_str());
-                }
-            } while (::FindNextFileW(find, &data));
-            ::FindClose(find);
-        }
-        ::RemoveDirectoryW(path_.c_str());
-    }
-    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
-
-private:
-    std::wstring path_;
-};
 
 TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard) {
     // Something of the user's on the clipboard before.
@@ -149,13 +99,13 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
 
 TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
     const RECT thumbnail = ControlBox(L"Image1");
-    const RECT counter = ControlBox(L"Label2");
-    EXPECT_EQ(YellowIn(*glint_, counter), TextMask(L"0", counter)) << "the counter shows 0";
+    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterText(L"0"); }))
+        << "the counter shows 0";
     for (int i = 0; i < 2; ++i) {
         PressCapture();
         ASSERT_TRUE(Saved(L"ZenthaPix" + std::to_wstring(i) + L".bmp"));
         const std::wstring next = std::to_wstring(i + 1);
-        EXPECT_TRUE(WaitFor([&] { return YellowIn(*glint_, counter) == TextMask(next, counter); }))
+        EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterText(next); }))
             << "the counter shows " << Narrow(next);
     }
     const auto capture = LoadBmpWithSystem(directory_.File(L"ZenthaPix1.bmp"));
@@ -241,7 +191,8 @@ TEST_F(CaptureTest, PrefixesAreUsedExactlyAsTyped) {
 }
 
 TEST_F(CaptureTest, APrefixWithAFolderSavesThereOrSaysWhichFolderIsMissing) {
-    SubFolder shots(directory_, L"Shots");
+    const Subfolder shots(directory_.File(L"Shots"));
+    ASSERT_TRUE(shots.Create());
     SetPrefix(L"Shots\\Zen");
     PressCapture();
     ASSERT_TRUE(Saved(L"Shots\\Zen0.bmp"));
@@ -322,10 +273,10 @@ TEST_F(CaptureTest, ALockedTargetKeepsItsOldContents) {
     EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"Locked0.bmp"})
         << "no temporary file is left behind";
 
+    // Not read while the command runs: a reader without delete sharing would
+    // lock the file again and make the save fail.
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(path).size() > 3; }))
-        << "the same name again, the counter having stayed at 0";
-    ASSERT_TRUE(Saved(L"Locked0.bmp"));
+    ASSERT_TRUE(Saved(L"Locked0.bmp")) << "the same name again, the counter having stayed at 0";
     ExpectSavedPattern(L"Locked0.bmp");
 }
 

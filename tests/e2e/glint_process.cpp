@@ -87,6 +87,20 @@ std::vector<std::wstring> TempDirectory::Files() const {
     return names;
 }
 
+Subfolder::~Subfolder() {
+    WIN32_FIND_DATAW data;
+    HANDLE find = ::FindFirstFileW((path_ + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                ::DeleteFileW((path_ + L"\\" + data.cFileName).c_str());
+            }
+        } while (::FindNextFileW(find, &data));
+        ::FindClose(find);
+    }
+    ::RemoveDirectoryW(path_.c_str());
+}
+
 namespace settings {
 
 void Clear() { ::RegDeleteTreeW(HKEY_CURRENT_USER, kAppKey); }
@@ -414,18 +428,24 @@ INPUT KeyInput(WORD key, DWORD flags) {
 bool Glint::Settled() const {
     const HWND box = PrefixBox();
     if (!box) return false;
-    // A posted message is handled in the program's own message loop, or in
-    // that of a message box it shows: once it is, the command before it has
-    // ended or is showing its message.
-    constexpr LPARAM kMarkA = 0x7ffffff0, kMarkB = 0x7ffffff1;
-    DWORD_PTR ignored = 0;
-    if (!::SendMessageTimeoutW(box, EM_SETLIMITTEXT, kMarkA, 0, SMTO_NORMAL, 5000, &ignored)) {
-        return false;
-    }
-    ::PostMessageW(box, EM_SETLIMITTEXT, kMarkB, 0);
-    const bool done = WaitFor([&] {
-        return ::SendMessageW(box, EM_GETLIMITTEXT, 0, 0) == static_cast<LRESULT>(kMarkB);
-    });
+    // A posted message is handled in the program's own message loop, in that
+    // of a message box it shows, or in the one round of pending messages a
+    // capture lets run while the window is away. So one marker is not
+    // enough: after the first, wait until the window is back on the screen;
+    // a second marker posted then is handled only once the capture is over.
+    auto roundTrip = [box](LPARAM sent, LPARAM posted) {
+        DWORD_PTR ignored = 0;
+        if (!::SendMessageTimeoutW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(sent), 0,
+                                   SMTO_NORMAL, 5000, &ignored)) {
+            return false;
+        }
+        ::PostMessageW(box, EM_SETLIMITTEXT, static_cast<WPARAM>(posted), 0);
+        return WaitFor([&] { return ::SendMessageW(box, EM_GETLIMITTEXT, 0, 0) == posted; });
+    };
+    const bool done =
+        roundTrip(0x7ffffff0, 0x7ffffff1) &&
+        WaitFor([&] { return ::IsWindowVisible(main_) && !::IsIconic(main_); }) &&
+        roundTrip(0x7ffffff2, 0x7ffffff3);
     ::SendMessageW(box, EM_SETLIMITTEXT, 0, 0);  // no limit, as the program has it
     return done;
 }

@@ -48,6 +48,22 @@ private:
     std::wstring path_;
 };
 
+// A folder of the test's own, removed with whatever files are left in it.
+class Subfolder {
+public:
+    explicit Subfolder(std::wstring path) : path_(std::move(path)) {}
+    ~Subfolder();
+    Subfolder(const Subfolder&) = delete;
+    Subfolder& operator=(const Subfolder&) = delete;
+
+    bool Create() const { return ::CreateDirectoryW(path_.c_str(), nullptr) != FALSE; }
+    const std::wstring& path() const { return path_; }
+    std::wstring File(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
 // The program's settings, read and written the way the tests need them.
 namespace settings {
 void Clear();

@@ -8,6 +8,26 @@
 namespace e2e {
 namespace {
 
+// At 96 dpi the main window opens with its title bar and menu bar in the
+// bottom rows of the rectangle; at a higher DPI it opens lower, so it is
+// moved there, its client area starting at the rectangle's bottom edge.
+::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main) {
+    RECT frame{};
+    ::GetWindowRect(main, &frame);
+    if (frame.top < kHeight) return ::testing::AssertionSuccess();
+    const RECT client = ClientOnScreen(main);
+    const int top = kHeight - static_cast<int>(client.top - frame.top);
+    ::SetWindowPos(main, nullptr, frame.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (!WaitFor([&] {
+            RECT now{};
+            ::GetWindowRect(main, &now);
+            return now.top == top && !::GetUpdateRect(main, nullptr, FALSE);
+        })) {
+        return ::testing::AssertionFailure() << "the window did not move to row " << top;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // Nothing but the desktop under the rectangle, where the main window's title
 // bar reaches into its bottom rows.
 class DesktopUnderneathTest : public CaptureTest {
@@ -24,9 +44,7 @@ protected:
 };
 
 TEST_F(DesktopUnderneathTest, CapturesEqualTheScreenWithoutOurWindow) {
-    RECT frame{};
-    ::GetWindowRect(glint_->main(), &frame);
-    if (frame.top >= kHeight) GTEST_SKIP() << "at this DPI the window lies below the rectangle";
+    ASSERT_TRUE(FrameReachesIntoTheRectangle(glint_->main()));
     for (int i = 0; i < 5; ++i) {
         const std::wstring name = L"ZenthaPix" + std::to_wstring(i) + L".bmp";
         PressCapture();
@@ -36,34 +54,12 @@ TEST_F(DesktopUnderneathTest, CapturesEqualTheScreenWithoutOurWindow) {
 }
 
 // A plain window of another process covers the rectangle, below ours.
-class OtherProgramUnderneathTest : public CaptureTest {
-protected:
-    void PutUnderneath() override {
-        other_ = std::make_unique<StandIn>(kRegion);
-        ASSERT_TRUE(other_->Ready()) << "the stand-in window did not come up";
-    }
-    bool ShowsUnderneath(const Pixels& screen) const override {
-        if (DisplayDepth() < 16) return true;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                if ((screen.at(x, y) ^ PatternAt(x, y)) & KeptBits()) return false;
-            }
-        }
-        return true;
-    }
-    void TearDown() override {
-        CaptureTest::TearDown();
-        other_.reset();
-    }
-    std::unique_ptr<StandIn> other_;
-};
+using OtherProgramUnderneathTest = StandInTest;
 
 TEST_F(OtherProgramUnderneathTest, CapturesEqualTheScreenWithoutOurWindow) {
     ASSERT_TRUE(glint_->Activate());
-    RECT frame{};
-    ::GetWindowRect(glint_->main(), &frame);
-    if (frame.top >= kHeight) GTEST_SKIP() << "at this DPI the window lies below the rectangle";
-    const LONG exStyle = ::GetWindowLongW(other_->window(), GWL_EXSTYLE);
+    ASSERT_TRUE(FrameReachesIntoTheRectangle(glint_->main()));
+    const LONG exStyle = ::GetWindowLongW(standIn_->window(), GWL_EXSTYLE);
     ASSERT_FALSE(exStyle & WS_EX_TOPMOST);
     for (int i = 0; i < 5; ++i) {
         const std::wstring name = L"ZenthaPix" + std::to_wstring(i) + L".bmp";

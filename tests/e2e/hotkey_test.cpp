@@ -12,37 +12,18 @@ namespace {
 constexpr UINT kCtrlShift = MOD_CONTROL | MOD_SHIFT;
 
 // The stand-in "game" covers the capture rectangle, in front, with the keyboard.
-class HotkeyTest : public CaptureTest {
+class HotkeyTest : public StandInTest {
 protected:
-    void PutUnderneath() override {
-        game_ = std::make_unique<StandIn>(kRegion);
-        ASSERT_TRUE(game_->Ready()) << "the stand-in window did not come up";
-    }
-    bool ShowsUnderneath(const Pixels& screen) const override {
-        if (DisplayDepth() < 16) return true;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                if ((screen.at(x, y) ^ PatternAt(x, y)) & KeptBits()) return false;
-            }
-        }
-        return true;
-    }
-    void TearDown() override {
-        CaptureTest::TearDown();
-        game_.reset();
-    }
     ::testing::AssertionResult GameInFront() {
-        ::SetForegroundWindow(game_->window());
-        if (!WaitFor([&] { return game_->HasForegroundAndKeyboard(); }, 5s)) {
+        ::SetForegroundWindow(standIn_->window());
+        if (!WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s)) {
             return ::testing::AssertionFailure() << "the stand-in did not get the keyboard";
         }
         return ::testing::AssertionSuccess();
     }
     INT_PTR GameDeactivations() const {
-        return reinterpret_cast<INT_PTR>(::GetPropW(game_->window(), L"Deactivations"));
+        return reinterpret_cast<INT_PTR>(::GetPropW(standIn_->window(), L"Deactivations"));
     }
-
-    std::unique_ptr<StandIn> game_;
 };
 
 TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
@@ -51,11 +32,11 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
-    EXPECT_TRUE(game_->HasForegroundAndKeyboard()) << "the game kept the foreground";
+    EXPECT_TRUE(standIn_->HasForegroundAndKeyboard()) << "the game kept the foreground";
     EXPECT_EQ(GameDeactivations(), deactivations) << "and was never deactivated";
     EXPECT_TRUE(::IsWindowVisible(glint_->main()) && !::IsIconic(glint_->main()))
         << "the main window is back";
-    ASSERT_TRUE(OpenClipboardPatiently(game_->window()));
+    ASSERT_TRUE(OpenClipboardPatiently(standIn_->window()));
     auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
     EXPECT_NE(bitmap, nullptr) << "the capture is on the clipboard";
     if (bitmap) {
@@ -66,7 +47,7 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     // The same naming and counter as the button.
     PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
     ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
-    EXPECT_TRUE(game_->HasForegroundAndKeyboard());
+    EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
     PressCapture();
     EXPECT_TRUE(Saved(L"ZenthaPix2.bmp"));
     EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button still activates our window";

@@ -7,6 +7,7 @@
 
 #include "app/frmMain_design.h"
 #include "glint_process.h"
+#include "window_pixels.h"
 
 namespace e2e {
 namespace {
@@ -162,44 +163,45 @@ TEST_F(MainWindowTest, MinimisedCloseWritesNoGeometry) {
     EXPECT_EQ(settings::Read(L"MainHeight"), std::nullopt);
 }
 
-// The save-type label shows both its texts whole at any DPI: no text touches
-// the label's left or right edge, and the ink is narrower than the box.
+// The save-type label shows both its texts whole at any DPI: in the label's
+// font each fits its box, and the screen shows exactly that ink, so a text
+// drawn wider than the box, clipped or wrapped, fails.
 TEST_F(MainWindowTest, TheSaveTypeLabelShowsItsTextsWhole) {
     Glint glint(directory_.path());
     ASSERT_TRUE(glint.Started()) << glint.StartProblem();
     ASSERT_TRUE(glint.Activate());
+    const glint::ControlDesign& label =
+        glint::ControlNamed(glint::frmMain_design::kControls, L"lblSaveType");
     const RECT client = glint.ClientOnScreen();
-    RECT box{Px(2580), Px(120), Px(2580) + Px(1035), Px(120) + Px(195)};
+    RECT box = ClientPixels(label.box);
+    const LPARAM middle = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
     ::OffsetRect(&box, client.left, client.top);
-    const std::uint32_t kept = DisplayDepth() == 16 ? 0xf8f8f8 : 0xffffff;
+    const int width = box.right - box.left;
+    // The label's colours are the system's button text on button face.
+    const std::uint32_t text = SystemColour(COLOR_BTNTEXT), face = SystemColour(COLOR_BTNFACE);
     for (const wchar_t* caption : {L"Incremental", L"Time Stamp"}) {
         SCOPED_TRACE(Narrow(caption));
-        std::string problem;
-        const bool whole = WaitFor([&] {
-            const Pixels pixels = GrabScreen(box);
-            if (pixels.data.empty()) return false;
-            // The label's own face colour, as this display shows it: its corner.
-            const std::uint32_t face = pixels.at(0, 0);
-            int left = pixels.width, right = -1, inked = 0;
-            for (int y = 0; y < pixels.height; ++y) {
-                for (int x = 0; x < pixels.width; ++x) {
-                    if (((pixels.at(x, y) ^ face) & kept) == 0) continue;
-                    ++inked;
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                }
-            }
-            problem = "ink from column " + std::to_string(left) + " to " + std::to_string(right) +
-                      " of a box " + std::to_string(pixels.width) + " wide, " +
-                      std::to_string(inked) + " pixels";
-            return inked > 20 && left > 0 && right < pixels.width - 1;
+        const InkMask drawn = LabelInk(label, caption, width);
+        ASSERT_GT(drawn.Count(), 20) << "the text has ink";
+        EXPECT_GT(drawn.Left(), width) << "fits: ink from column " << drawn.Left() - width;
+        EXPECT_LT(drawn.Right(), 2 * width - 1)
+            << "fits: ink up to column " << drawn.Right() - width << " of a box " << width
+            << " wide";
+        const InkMask expected = drawn.Columns(width, width);
+        InkMask seen;
+        const bool shown = WaitFor([&] {
+            seen = ScreenInk(box, [&](std::uint32_t p) { return NearerTo(p, text, face); });
+            return seen == expected;
         }, 5s);
-        EXPECT_TRUE(whole) << problem;
+        EXPECT_TRUE(shown) << "the screen shows " << seen.Count() << " ink pixels from column "
+                           << seen.Left() << " to " << seen.Right() << "; the text has "
+                           << expected.Count() << " from " << expected.Left() << " to "
+                           << expected.Right();
         if (std::wstring(caption) == L"Incremental") {
             // A double-click toggles it to "Time Stamp".
-            const LPARAM at = MAKELPARAM(Px(2580) + Px(1035) / 2, Px(120) + Px(195) / 2);
             for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
-                ::SendMessageW(glint.main(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+                ::SendMessageW(glint.main(), message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                               middle);
             }
         }
     }

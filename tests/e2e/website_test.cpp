@@ -134,33 +134,6 @@ struct RecordedRun {
     std::wstring parameters;
 };
 
-// A folder of the test's own, removed with whatever files are left in it.
-class Subfolder {
-public:
-    explicit Subfolder(std::wstring path) : path_(std::move(path)) {}
-    ~Subfolder() {
-        WIN32_FIND_DATAW data;
-        HANDLE find = ::FindFirstFileW((path_ + L"\\*").c_str(), &data);
-        if (find != INVALID_HANDLE_VALUE) {
-            do {
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    ::DeleteFileW((path_ + L"\\" + data.cFileName).c_str());
-                }
-            } while (::FindNextFileW(find, &data));
-            ::FindClose(find);
-        }
-        ::RemoveDirectoryW(path_.c_str());
-    }
-    Subfolder(const Subfolder&) = delete;
-    Subfolder& operator=(const Subfolder&) = delete;
-
-    bool Create() const { return ::CreateDirectoryW(path_.c_str(), nullptr) != FALSE; }
-    const std::wstring& path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
-
 // A copy of the recorder in a folder of its own, and what its runs wrote down
 // there. When this goes, any run still going is ended and the folder removed.
 class Recorder {

@@ -1,27 +1,84 @@
 #include "window_pixels.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <span>
 #include <string>
 
 #include "glint_process.h"
+#include "platform/fonts.h"
+#include "platform/handles.h"
 #include "platform/twips.h"
 #include "resource_ids.h"
 
 namespace e2e {
 
-std::optional<glint::IndexedImage> ShippedTile() {
+namespace {
+
+std::uint32_t Crc32(std::span<const std::uint8_t> data) {
+    std::uint32_t crc = 0xffffffffu;
+    for (std::uint8_t byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The tile resource's size and CRC-32, as Glint.exe carries it.
+std::optional<std::pair<std::size_t, std::uint32_t>> TileResource() {
     const std::wstring exe = ProgramDirectory() + L"\\Glint.exe";
     HMODULE module = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return std::nullopt;
-    std::optional<glint::IndexedImage> tile;
-    if (HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TILE_GIF), RT_RCDATA)) {
+    std::optional<std::pair<std::size_t, std::uint32_t>> found;
+    if (HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(IDR_TILE_GIF), RT_RCDATA)) {
         const auto* data =
-            static_cast<const std::uint8_t*>(::LockResource(::LoadResource(module, found)));
-        tile = glint::DecodeGif(std::span(data, ::SizeofResource(module, found)));
+            static_cast<const std::uint8_t*>(::LockResource(::LoadResource(module, resource)));
+        const DWORD size = ::SizeofResource(module, resource);
+        if (data) found.emplace(size, Crc32(std::span(data, size)));
     }
     ::FreeLibrary(module);
+    return found;
+}
+
+}  // namespace
+
+std::optional<Pixels> ShippedTile() {
+    const auto resource = TileResource();
+    if (!resource) {
+        ADD_FAILURE() << "Glint.exe carries no backdrop tile";
+        return std::nullopt;
+    }
+    const std::wstring path = ProgramDirectory() + L"\\tile-expected.ppm";
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string magic, comment, source, bytesWord, crcWord, crcText;
+    std::size_t size = 0;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> comment >> source >> size >> bytesWord >> crcWord >> crcText >> width >> height >>
+        maximum;
+    in.get();  // the one white-space character before the pixels
+    if (!in || magic != "P6" || comment != "#" || maximum != 255 || width <= 0 || height <= 0) {
+        ADD_FAILURE() << Narrow(path) << " is missing or not the tile as Pillow decoded it "
+                         "(the build writes it with Python and Pillow)";
+        return std::nullopt;
+    }
+    if (size != resource->first || std::stoul(crcText, nullptr, 16) != resource->second) {
+        ADD_FAILURE() << "the decoded tile is not the one Glint.exe carries: rebuild";
+        return std::nullopt;
+    }
+    Pixels tile{width, height, {}};
+    std::vector<char> rgb(static_cast<std::size_t>(width * height * 3));
+    if (!in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) {
+        ADD_FAILURE() << Narrow(path) << " ends before its pixels do";
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        tile.data.push_back((std::uint32_t{static_cast<std::uint8_t>(rgb[i])} << 16) |
+                            (std::uint32_t{static_cast<std::uint8_t>(rgb[i + 1])} << 8) |
+                            static_cast<std::uint8_t>(rgb[i + 2]));
+    }
     return tile;
 }
 
@@ -75,9 +132,8 @@ std::optional<Pixels> ShippedBanner() {
     return banner;
 }
 
-std::uint32_t TileColourAt(const glint::IndexedImage& tile, int x, int y) {
-    const auto index = static_cast<std::size_t>((y % tile.height) * tile.width + x % tile.width);
-    return tile.palette[tile.pixels[index]] & KeptBits();
+std::uint32_t TileColourAt(const Pixels& tile, int x, int y) {
+    return tile.at(x % tile.width, y % tile.height) & KeptBits();
 }
 
 std::uint32_t KeptBits() {
@@ -106,6 +162,97 @@ RECT ClientOnScreen(HWND window) {
     ::GetClientRect(window, &rect);
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
     return rect;
+}
+
+int InkMask::Count() const { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
+
+int InkMask::Left() const {
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            if (ink[static_cast<std::size_t>(y * width + x)]) return x;
+        }
+    }
+    return -1;
+}
+
+int InkMask::Right() const {
+    for (int x = width - 1; x >= 0; --x) {
+        for (int y = 0; y < height; ++y) {
+            if (ink[static_cast<std::size_t>(y * width + x)]) return x;
+        }
+    }
+    return -1;
+}
+
+InkMask InkMask::Columns(int left, int columns) const {
+    InkMask part{columns, height, {}};
+    for (int y = 0; y < height; ++y) {
+        for (int x = left; x < left + columns; ++x) {
+            part.ink.push_back(x >= 0 && x < width && ink[static_cast<std::size_t>(y * width + x)]);
+        }
+    }
+    return part;
+}
+
+bool NearerTo(std::uint32_t seen, std::uint32_t ink, std::uint32_t paper) {
+    auto distance = [seen](std::uint32_t colour) {
+        int sum = 0;
+        for (int shift = 0; shift <= 16; shift += 8) {
+            const int d = static_cast<int>((seen >> shift) & 0xff) -
+                          static_cast<int>((colour >> shift) & 0xff);
+            sum += d * d;
+        }
+        return sum;
+    };
+    return distance(ink) < distance(paper);
+}
+
+std::uint32_t SystemColour(int index) {
+    const COLORREF colour = ::GetSysColor(index);
+    return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) |
+           GetBValue(colour);
+}
+
+InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room) {
+    const RECT box = ClientPixels(label.box);
+    const int width = box.right - box.left + 2 * room;
+    const int height = box.bottom - box.top;
+    InkMask mask{width, height, std::vector<bool>(static_cast<std::size_t>(width * height))};
+    glint::window_dc screen(nullptr);
+    BITMAPINFO info = TopDown32(width, height);
+    void* bits = nullptr;
+    glint::unique_hbitmap section(
+        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    glint::unique_hdc memory(::CreateCompatibleDC(screen.get()));
+    glint::unique_hfont font = glint::CreateFontFromSpec(label.look.font, DisplayDpi());
+    if (!section || !bits || !memory || !font) {
+        ADD_FAILURE() << "could not draw the text for comparison";
+        return mask;
+    }
+    glint::select_guard selected(memory.get(), section.get());
+    glint::select_guard fontSelected(memory.get(), font.get());
+    constexpr std::uint32_t kPaper = 0xffffff, kInk = 0x000000;
+    std::fill_n(static_cast<std::uint32_t*>(bits), mask.ink.size(), kPaper);
+    ::SetBkMode(memory.get(), TRANSPARENT);
+    ::SetTextColor(memory.get(), RGB(0, 0, 0));
+    UINT format = DT_WORDBREAK | DT_NOPREFIX;
+    if (label.look.alignment == glint::Alignment::Centre) format |= DT_CENTER;
+    if (label.look.alignment == glint::Alignment::Right) format |= DT_RIGHT;
+    RECT r{0, 0, width, height};
+    ::DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &r, format);
+    ::GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < mask.ink.size(); ++i) {
+        mask.ink[i] = NearerTo(words[i] & 0xffffff, kInk, kPaper);
+    }
+    return mask;
+}
+
+InkMask ScreenInk(const RECT& rect, const std::function<bool(std::uint32_t)>& isInk) {
+    const Pixels pixels = GrabScreen(rect);
+    InkMask mask{pixels.width, pixels.height, {}};
+    for (std::uint32_t p : pixels.data) mask.ink.push_back(isInk(p));
+    return mask;
 }
 
 }  // namespace e2e

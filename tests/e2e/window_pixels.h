@@ -1,27 +1,32 @@
 // What the tests need to check a window's pixels on the screen: the backdrop
-// tile as the program file carries it, the bits the display keeps, and where
-// a design's twips land in pixels.
+// tile as the program file carries it, the bits the display keeps, where a
+// design's twips land in pixels, and a label's text told from its background.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "glint_process.h"
 #include "platform/design.h"
-#include "platform/gif_decoder.h"
 
 namespace e2e {
 
-// The backdrop tile exactly as Glint.exe carries it.
-std::optional<glint::IndexedImage> ShippedTile();
+// The pixels of the backdrop tile that Glint.exe carries, as Pillow decoded
+// resources/tile.gif at build time (not the program's own decoder), after a
+// check that the program carries those very bytes. Empty, with a failure
+// added to the test, when they cannot be had.
+std::optional<Pixels> ShippedTile();
 // The Help window's banner as Glint.exe carries it, at 32 bits a pixel.
 std::optional<Pixels> ShippedBanner();
 
 // The tile's colour at client pixel (x, y) of a window whose backdrop starts
 // at its client area's top-left corner, in the bits the display keeps.
-std::uint32_t TileColourAt(const glint::IndexedImage& tile, int x, int y);
+std::uint32_t TileColourAt(const Pixels& tile, int x, int y);
 
 // The bits of each channel (0x00RRGGBB) that survive the display: GDI widens
 // a 16-bit display's 5-bit channels by repeating their top bits, and not every
@@ -38,5 +43,37 @@ RECT ClientPixels(const glint::TwipRect& box);
 
 // The window's client area on the screen.
 RECT ClientOnScreen(HWND window);
+
+// Which pixels of a rectangle are a text's ink, row by row.
+struct InkMask {
+    int width = 0;
+    int height = 0;
+    std::vector<bool> ink;
+
+    int Count() const;
+    // The first and the last column with ink; -1 for both when there is none.
+    int Left() const;
+    int Right() const;
+    // The columns from `left`, `width` of them.
+    InkMask Columns(int left, int width) const;
+    bool operator==(const InkMask&) const = default;
+};
+
+// `text` as a label of that design row draws it, in the row's font at the
+// display's DPI, into its box widened by `room` pixels on either side: text
+// that does not fit the box shows as ink in that room. A pixel is ink when it
+// is nearer to the text colour than to the paper.
+InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room);
+
+// The pixels of a screen rectangle for which `isInk` holds (0x00RRGGBB).
+InkMask ScreenInk(const RECT& rect, const std::function<bool(std::uint32_t)>& isInk);
+
+// Whether `seen` is nearer to `ink` than to `paper` (0x00RRGGBB): text told
+// from its background on any display, a palette display's dithered
+// background included.
+bool NearerTo(std::uint32_t seen, std::uint32_t ink, std::uint32_t paper);
+
+// A system colour as 0x00RRGGBB.
+std::uint32_t SystemColour(int index);
 
 }  // namespace e2e
