@@ -3,7 +3,7 @@
 //   bench_driver capture    Capture press to file on disk and window back, against
 //                           capture_floor.exe
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
-// Prints its figures; bench/run runs all three.
+// Prints its figures; bench/run runs these three and the viewer benchmark.
 #include <windows.h>
 #include <psapi.h>
 

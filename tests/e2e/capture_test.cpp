@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/frmMain_design.h"
+#include "design_render.h"
 #include "capture_fixture.h"
 
 namespace e2e {

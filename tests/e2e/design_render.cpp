@@ -60,25 +60,13 @@ private:
 };
 
 void DrawLabel(HDC dc, const glint::ControlDesign& row, int dpi) {
-    const RECT box = ClientPixels(row.box);
-    glint::unique_hfont font = glint::CreateFontFromSpec(row.look.font, dpi);
-    glint::saved_dc state(dc);
-    ::SelectObject(dc, font.get());
-    ::SetBkMode(dc, TRANSPARENT);
-    const std::uint32_t ink = TextColour(row.look.foreColour);
-    ::SetTextColor(dc, RGB((ink >> 16) & 0xff, (ink >> 8) & 0xff, ink & 0xff));
-    UINT format = DT_WORDBREAK | DT_NOPREFIX;
-    if (row.look.alignment == glint::Alignment::Centre) format |= DT_CENTER;
-    if (row.look.alignment == glint::Alignment::Right) format |= DT_RIGHT;
-    ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
-    RECT text = box;
-    ::DrawTextW(dc, row.caption, -1, &text, format);
+    DrawLabelText(dc, row, row.caption, ClientPixels(row.box), dpi);
 }
 
 // The tiles, then the controls in table order; the labels' text only when
 // `text` is set.
 void DrawControls(Canvas& canvas, DesignRendering& out, std::span<const glint::ControlDesign> rows,
-                  int width, int height, const glint::IndexedImage& tile,
+                  int width, int height, const Pixels& tile,
                   const std::map<std::wstring, Pixels>& pictures, int dpi, bool text) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) canvas.Set(x, y, TileColourAt(tile, x, y));
@@ -161,13 +149,54 @@ void DrawControls(Canvas& canvas, DesignRendering& out, std::span<const glint::C
 
 }  // namespace
 
+void DrawLabelText(HDC dc, const glint::ControlDesign& row, const wchar_t* text, const RECT& box,
+                   int dpi) {
+    glint::unique_hfont font = glint::CreateFontFromSpec(row.look.font, dpi);
+    glint::saved_dc state(dc);
+    ::SelectObject(dc, font.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    const std::uint32_t ink = TextColour(row.look.foreColour);
+    ::SetTextColor(dc, RGB((ink >> 16) & 0xff, (ink >> 8) & 0xff, ink & 0xff));
+    UINT format = DT_WORDBREAK | DT_NOPREFIX;
+    if (row.look.alignment == glint::Alignment::Centre) format |= DT_CENTER;
+    if (row.look.alignment == glint::Alignment::Right) format |= DT_RIGHT;
+    ::IntersectClipRect(dc, box.left, box.top, box.right, box.bottom);
+    RECT area = box;
+    ::DrawTextW(dc, text, -1, &area, format);
+}
+
+InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room) {
+    const RECT box = ClientPixels(label.box);
+    const int width = box.right - box.left + 2 * room;
+    const int height = box.bottom - box.top;
+    InkMask mask{width, height, std::vector<bool>(static_cast<std::size_t>(width * height))};
+    Canvas canvas(width, height);
+    if (!canvas.ok()) {
+        ADD_FAILURE() << "no drawing surface of " << width << " x " << height;
+        return mask;
+    }
+    // Paper that the text's colour stands out from.
+    const std::uint32_t ink = TextColour(label.look.foreColour);
+    const int light = static_cast<int>((ink >> 16) & 0xff) + static_cast<int>((ink >> 8) & 0xff) +
+                      static_cast<int>(ink & 0xff);
+    const std::uint32_t paper = light > 3 * 128 ? 0x000000 : 0xffffff;
+    canvas.Fill(RECT{0, 0, width, height}, paper);
+    ::GdiFlush();
+    DrawLabelText(canvas.dc(), label, text.c_str(), RECT{0, 0, width, height}, DisplayDpi());
+    const Pixels drawn = canvas.Read();
+    for (std::size_t i = 0; i < mask.ink.size(); ++i) {
+        mask.ink[i] = NearerTo(drawn.data[i], ink, paper);
+    }
+    return mask;
+}
+
 std::uint32_t TextColour(glint::Colour colour) {
     if (colour == glint::kSystemColour) return FromColorref(::GetSysColor(COLOR_BTNTEXT));
     return FromColorref(static_cast<COLORREF>(colour));
 }
 
 DesignRendering RenderDesign(std::span<const glint::ControlDesign> rows, int width, int height,
-                             const glint::IndexedImage& tile,
+                             const Pixels& tile,
                              const std::map<std::wstring, Pixels>& pictures, int dpi) {
     DesignRendering out;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);

@@ -14,7 +14,7 @@
 
 #include "glint_process.h"
 #include "platform/design.h"
-#include "platform/gif_decoder.h"
+#include "window_pixels.h"
 
 namespace e2e {
 
@@ -36,12 +36,23 @@ struct DesignRendering {
 // `rows` are a design's controls, their captions the texts to show; image
 // boxes show the picture given under their name at its natural size.
 DesignRendering RenderDesign(std::span<const glint::ControlDesign> rows, int width, int height,
-                             const glint::IndexedImage& tile,
+                             const Pixels& tile,
                              const std::map<std::wstring, Pixels>& pictures, int dpi);
 
 // Empty when the screen shows the rendering, in the bits the display keeps;
 // otherwise how many pixels are wrong and where the first one is.
 std::string Differences(const Pixels& seen, const DesignRendering& rendering);
+
+// Draws `text` as the label of `row` draws its caption, within `box`: the
+// row's font at `dpi`, its colour, its alignment, DrawText's word breaks.
+void DrawLabelText(HDC dc, const glint::ControlDesign& row, const wchar_t* text, const RECT& box,
+                   int dpi);
+
+// `text` as the label of that design row draws it, into its box widened by
+// `room` pixels on either side: text that does not fit the box shows as ink
+// in that room. A pixel is ink when it is nearer to the text's colour than
+// to the paper.
+InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room);
 
 // 0x00RRGGBB of a design colour, the system's text colour for kSystemColour.
 std::uint32_t TextColour(glint::Colour colour);

@@ -81,7 +81,7 @@ protected:
             << "the OK button of \"" << Narrow(WindowText(window)) << "\" is covered by the tiles";
     }
 
-    std::optional<glint::IndexedImage> tile_;
+    std::optional<Pixels> tile_;
     std::map<std::wstring, Pixels> pictures_;
 };
 

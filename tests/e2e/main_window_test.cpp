@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/frmMain_design.h"
+#include "design_render.h"
 #include "glint_process.h"
 #include "window_pixels.h"
 

@@ -9,8 +9,6 @@
 #include <string>
 
 #include "glint_process.h"
-#include "platform/fonts.h"
-#include "platform/handles.h"
 #include "platform/twips.h"
 #include "resource_ids.h"
 
@@ -211,41 +209,6 @@ std::uint32_t SystemColour(int index) {
     const COLORREF colour = ::GetSysColor(index);
     return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) |
            GetBValue(colour);
-}
-
-InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room) {
-    const RECT box = ClientPixels(label.box);
-    const int width = box.right - box.left + 2 * room;
-    const int height = box.bottom - box.top;
-    InkMask mask{width, height, std::vector<bool>(static_cast<std::size_t>(width * height))};
-    glint::window_dc screen(nullptr);
-    BITMAPINFO info = TopDown32(width, height);
-    void* bits = nullptr;
-    glint::unique_hbitmap section(
-        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    glint::unique_hdc memory(::CreateCompatibleDC(screen.get()));
-    glint::unique_hfont font = glint::CreateFontFromSpec(label.look.font, DisplayDpi());
-    if (!section || !bits || !memory || !font) {
-        ADD_FAILURE() << "could not draw the text for comparison";
-        return mask;
-    }
-    glint::select_guard selected(memory.get(), section.get());
-    glint::select_guard fontSelected(memory.get(), font.get());
-    constexpr std::uint32_t kPaper = 0xffffff, kInk = 0x000000;
-    std::fill_n(static_cast<std::uint32_t*>(bits), mask.ink.size(), kPaper);
-    ::SetBkMode(memory.get(), TRANSPARENT);
-    ::SetTextColor(memory.get(), RGB(0, 0, 0));
-    UINT format = DT_WORDBREAK | DT_NOPREFIX;
-    if (label.look.alignment == glint::Alignment::Centre) format |= DT_CENTER;
-    if (label.look.alignment == glint::Alignment::Right) format |= DT_RIGHT;
-    RECT r{0, 0, width, height};
-    ::DrawTextW(memory.get(), text.c_str(), static_cast<int>(text.size()), &r, format);
-    ::GdiFlush();
-    const auto* words = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < mask.ink.size(); ++i) {
-        mask.ink[i] = NearerTo(words[i] & 0xffffff, kInk, kPaper);
-    }
-    return mask;
 }
 
 InkMask ScreenInk(const RECT& rect, const std::function<bool(std::uint32_t)>& isInk) {

@@ -59,12 +59,6 @@ struct InkMask {
     bool operator==(const InkMask&) const = default;
 };
 
-// `text` as a label of that design row draws it, in the row's font at the
-// display's DPI, into its box widened by `room` pixels on either side: text
-// that does not fit the box shows as ink in that room. A pixel is ink when it
-// is nearer to the text colour than to the paper.
-InkMask LabelInk(const glint::ControlDesign& label, const std::wstring& text, int room);
-
 // The pixels of a screen rectangle for which `isInk` holds (0x00RRGGBB).
 InkMask ScreenInk(const RECT& rect, const std::function<bool(std::uint32_t)>& isInk);
 
