@@ -17,40 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "capture/bmp_file.h"
 #include "capture/repaint_wait.h"
 #include "tests/e2e/glint_process.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 using namespace std::chrono_literals;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-struct Found {
-    DWORD pid;
-    const wchar_t* caption;
-    HWND hwnd;
-};
-
-BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
-    auto* found = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t text[128] = {};
-    ::GetWindowTextW(hwnd, text, 128);
-    if (pid == found->pid && ::IsWindowVisible(hwnd) && wcscmp(text, found->caption) == 0) {
-        found->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Starts a program and returns the milliseconds until its window is shown
 // and painted (no part of it waiting for a paint), then closes it.
@@ -65,18 +42,17 @@ double TimeToFirstPaint(const std::wstring& exe, const wchar_t* caption,
                           directory.c_str(), &startup, &info)) {
         return -1;
     }
-    Found found{info.dwProcessId, caption, nullptr};
+    HWND found = nullptr;
     double elapsed = -1;
     while (Ms(Clock::now() - start) < 20000) {
-        found.hwnd = nullptr;
-        ::EnumWindows(Match, reinterpret_cast<LPARAM>(&found));
-        if (found.hwnd && !::GetUpdateRect(found.hwnd, nullptr, FALSE)) {
+        found = bench::FindTopWindow(info.dwProcessId, caption);
+        if (found && !::GetUpdateRect(found, nullptr, FALSE)) {
             elapsed = Ms(Clock::now() - start);
             break;
         }
         ::Sleep(1);
     }
-    if (found.hwnd) ::PostMessageW(found.hwnd, WM_CLOSE, 0, 0);
+    if (found) ::PostMessageW(found, WM_CLOSE, 0, 0);
     if (::WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
         ::TerminateProcess(info.hProcess, 1);
     }
@@ -149,12 +125,9 @@ public:
                               directory.c_str(), &startup, &info_)) {
             return;
         }
-        Found found{info_.dwProcessId, L"Capture Floor", nullptr};
         e2e::WaitFor([&] {
-            ::EnumWindows(Match, reinterpret_cast<LPARAM>(&found));
-            return found.hwnd != nullptr;
+            return (hwnd_ = bench::FindTopWindow(info_.dwProcessId, L"Capture Floor")) != nullptr;
         });
-        hwnd_ = found.hwnd;
     }
     ~FloorProgram() {
         if (!info_.hProcess) return;

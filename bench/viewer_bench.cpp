@@ -13,24 +13,20 @@
 #include <vector>
 
 #include "app/menu_ids.h"
+#include "bench/bench_common.h"
 #include "capture/bmp_file.h"
 #include "tests/e2e/glint_process.h"
 #include "viewer/frmPicView_design.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 using namespace std::chrono_literals;
 
 constexpr int kFiles = 10000;
 constexpr int kRounds = 31;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
 
 void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path.c_str(), std::ios::binary);
@@ -47,31 +43,6 @@ std::vector<std::uint8_t> Bitmap(int width, int height, std::uint8_t shade) {
     std::vector<std::uint8_t> rows(glint::DibStride(width, 32) * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * shade / 7);
     return glint::EncodeBmpFile(dib, rows);
-}
-
-struct Found {
-    DWORD pid;
-    const wchar_t* caption;
-    HWND hwnd;
-};
-
-BOOL CALLBACK Match(HWND hwnd, LPARAM param) {
-    auto* found = reinterpret_cast<Found*>(param);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t text[128] = {};
-    ::GetWindowTextW(hwnd, text, 128);
-    if (pid == found->pid && ::IsWindowVisible(hwnd) && wcscmp(text, found->caption) == 0) {
-        found->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindTop(DWORD pid, const wchar_t* caption) {
-    Found found{pid, caption, nullptr};
-    ::EnumWindows(Match, reinterpret_cast<LPARAM>(&found));
-    return found.hwnd;
 }
 
 // One program with a viewer to open: Glint, or the floor.
@@ -97,7 +68,7 @@ double TimeOpen(const Subject& s, int count, HWND* viewer) {
     }
     HWND found = nullptr;
     while (Ms(Clock::now() - start) < 60000) {
-        found = FindTop(s.pid, s.viewerCaption);
+        found = bench::FindTopWindow(s.pid, s.viewerCaption);
         if (found && ::SendMessageW(ListOf(found), LB_GETCOUNT, 0, 0) == count && Painted(found)) {
             *viewer = found;
             return Ms(Clock::now() - start);
@@ -139,7 +110,7 @@ public:
                               directory.c_str(), &startup, &info_)) {
             return;
         }
-        e2e::WaitFor([&] { return (main_ = FindTop(info_.dwProcessId, caption)) != nullptr; });
+        e2e::WaitFor([&] { return (main_ = bench::FindTopWindow(info_.dwProcessId, caption)) != nullptr; });
     }
     ~Program() {
         if (!info_.hProcess) return;

@@ -66,19 +66,23 @@ protected:
         return problem;
     }
 
-    // The OK button draws itself over the tiles: most of its pixels are not
-    // the tile's.
-    void ExpectTheButtonShows(HWND window, const Pixels& seen) const {
+    // The OK button draws itself over the tiles once the window's own paint
+    // has covered it: most of its pixels are then not the tile's.
+    void ExpectTheButtonShows(HWND window) const {
         const glint::ControlDesign& row = glint::ControlNamed(Design().controls, L"cmdOK");
         const RECT box = ClientPixels(row.box);
         int tiles = 0;
-        for (int y = box.top; y < box.bottom; ++y) {
-            for (int x = box.left; x < box.right; ++x) {
-                tiles += (seen.at(x, y) & KeptBits()) == TileColourAt(*tile_, x, y);
+        EXPECT_TRUE(WaitFor([&] {
+            const Pixels seen = GrabScreen(ClientOnScreen(window));
+            tiles = 0;
+            for (int y = box.top; y < box.bottom; ++y) {
+                for (int x = box.left; x < box.right; ++x) {
+                    tiles += (seen.at(x, y) & KeptBits()) == TileColourAt(*tile_, x, y);
+                }
             }
-        }
-        EXPECT_LT(tiles, (box.right - box.left) * (box.bottom - box.top) / 2)
-            << "the OK button of \"" << Narrow(WindowText(window)) << "\" is covered by the tiles";
+            return tiles < (box.right - box.left) * (box.bottom - box.top) / 2;
+        })) << "the OK button of \"" << Narrow(WindowText(window)) << "\" stays covered by the tiles ("
+            << tiles << " of its pixels)";
     }
 
     std::optional<Pixels> tile_;
@@ -90,7 +94,7 @@ TEST_P(InfoRenderingTest, ShowsTheDesignOverTheBackdropEachTimeItOpens) {
     ASSERT_NE(window, nullptr);
     Pixels seen;
     EXPECT_EQ(WaitUntilShown(window, seen), "");
-    ExpectTheButtonShows(window, seen);
+    ExpectTheButtonShows(window);
 
     // The same look compared with designs that differ a little: the check
     // must notice each.
@@ -116,7 +120,7 @@ TEST_P(InfoRenderingTest, ShowsTheDesignOverTheBackdropEachTimeItOpens) {
     const HWND again = Open();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(WaitUntilShown(again, seen), "") << "after reopening";
-    ExpectTheButtonShows(again, seen);
+    ExpectTheButtonShows(again);
 }
 
 // Help's own lines keep their leading spaces and its paragraphs their
@@ -179,7 +183,7 @@ TEST_P(InfoRenderingTest, AnUncoveredPartIsPaintedAgainWithTheButtonOnTop) {
     ::DestroyWindow(coverWindow);
 
     EXPECT_EQ(WaitUntilShown(window, seen), "") << "after the uncovered part was painted";
-    ExpectTheButtonShows(window, seen);
+    ExpectTheButtonShows(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(, InfoRenderingTest, ::testing::Values(kAbout, kHelp),
