@@ -6,8 +6,8 @@
 
 namespace glint::frmMain_design {
 
-inline constexpr FontSpec kSaveTypeFont{L"MS Sans Serif", 8.25, true};
-inline constexpr FontSpec kCounterFont{L"MS Sans Serif", 9.75, true};
+inline constexpr FontStyle kSaveTypeFont{L"MS Sans Serif", 8.25, true};
+inline constexpr FontStyle kCounterFont{L"MS Sans Serif", 9.75, true};
 
 // clang-format off
 inline constexpr ControlDesign kControls[] = {

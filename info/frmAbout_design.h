@@ -6,7 +6,7 @@
 
 namespace glint::frmAbout_design {
 
-inline constexpr FontSpec kTitleFont{L"MS Sans Serif", 8.25, true};
+inline constexpr FontStyle kTitleFont{L"MS Sans Serif", 8.25, true};
 
 // Each credit line names one of the program's authors.
 inline constexpr const wchar_t* kCodeCredit = L"Code: the Bramblegate team";

@@ -6,7 +6,7 @@
 
 namespace glint::frmHelp_design {
 
-inline constexpr FontSpec kTitleFont{L"MS Sans Serif", 8.25, true};
+inline constexpr FontStyle kTitleFont{L"MS Sans Serif", 8.25, true};
 
 inline constexpr const wchar_t* kCapturingHelp =
     L"Glint is very basic and straightforward. In order to capture the entire Zentha screen, "

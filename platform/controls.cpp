@@ -73,7 +73,7 @@ void Label::SetCaption(std::wstring caption) {
 void Label::Draw(HDC dc) const {
     const ControlLook& look = Design().look;
     RECT box = PixelRect();
-    if (!font_ && form_) font_ = CreateFontFromSpec(look.font, form_->Dpi());
+    if (!font_ && form_) font_ = CreateDesignFont(look.font, form_->Dpi());
     saved_dc state(dc);
     if (look.opaque) {
         unique_hbrush brush(::CreateSolidBrush(ColourOr(look.backColour, COLOR_BTNFACE)));

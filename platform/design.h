@@ -26,13 +26,13 @@ inline constexpr Colour kYellow = Rgb(255, 255, 0);
 inline constexpr Colour kBlack = Rgb(0, 0, 0);
 inline constexpr Colour kTeal = Rgb(0, 128, 128);
 
-struct FontSpec {
+struct FontStyle {
     const wchar_t* face = L"MS Sans Serif";
     double points = 8.25;
     bool bold = false;
 };
 
-inline constexpr FontSpec kDefaultFont{};
+inline constexpr FontStyle kDefaultFont{};
 
 // Twips, 1/1440 inch, relative to the window's client area.
 struct TwipRect {
@@ -61,7 +61,7 @@ enum class Alignment { Left, Centre, Right };
 // What a row sets beyond kind, name, place, caption and tab place; each field
 // applies to the kinds named beside it and is ignored by the others.
 struct ControlLook {
-    FontSpec font = kDefaultFont;          // labels
+    FontStyle font = kDefaultFont;          // labels
     Colour foreColour = kSystemColour;     // labels' text, lines
     Colour backColour = kSystemColour;     // opaque labels
     Alignment alignment = Alignment::Left;  // labels

@@ -9,17 +9,17 @@ namespace glint {
 
 namespace {
 
-unique_hfont MakeFont(const FontSpec& spec, int pixelHeight) {
+unique_hfont MakeFont(const FontStyle& style, int pixelHeight) {
     LOGFONTW font{};
     // A negative height asks for the character height, which is what a point size means.
     font.lfHeight = -pixelHeight;
-    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfOutPrecision = OUT_DEFAULT_PRECIS;
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    std::wcsncpy(font.lfFaceName, spec.face, LF_FACESIZE - 1);
+    std::wcsncpy(font.lfFaceName, style.face, LF_FACESIZE - 1);
     return unique_hfont(::CreateFontIndirectW(&font));
 }
 
@@ -49,26 +49,26 @@ Measured Measure(HDC dc, HFONT font, const wchar_t* face) {
 
 }  // namespace
 
-unique_hfont CreateFontFromSpec(const FontSpec& spec, int dpi) {
-    const int height = PointsToPixels(spec.points, dpi);
-    unique_hfont font = MakeFont(spec, height);
+unique_hfont CreateDesignFont(const FontStyle& style, int dpi) {
+    const int height = PointsToPixels(style.points, dpi);
+    unique_hfont font = MakeFont(style, height);
     unique_hdc dc(::CreateCompatibleDC(nullptr));
     if (!font || !dc) return font;
-    const Measured asked = Measure(dc.get(), font.get(), spec.face);
+    const Measured asked = Measure(dc.get(), font.get(), style.face);
     if (asked.sameFace) return font;
     // A substitute: the largest height, down to two thirds of the one asked
     // for, at which it is no wider than the designed face.
-    const double limit = kSampleWidthPerPixel[spec.bold ? 1 : 0] * spec.points * dpi / 72.0;
+    const double limit = kSampleWidthPerPixel[style.bold ? 1 : 0] * style.points * dpi / 72.0;
     const int smallest = (height * 2 + 2) / 3;
     for (int pixels = height; pixels >= smallest; --pixels) {
-        unique_hfont candidate = pixels == height ? std::move(font) : MakeFont(spec, pixels);
+        unique_hfont candidate = pixels == height ? std::move(font) : MakeFont(style, pixels);
         if (!candidate) break;
         if (pixels == smallest ||
-            Measure(dc.get(), candidate.get(), spec.face).sampleWidth <= limit) {
+            Measure(dc.get(), candidate.get(), style.face).sampleWidth <= limit) {
             return candidate;
         }
     }
-    return MakeFont(spec, height);
+    return MakeFont(style, height);
 }
 
 }  // namespace glint

@@ -12,6 +12,6 @@ namespace glint {
 // system's substitute is made no wider than MS Sans Serif at the same size,
 // the font every window of the program was designed for, so the designed
 // texts still fit their boxes.
-unique_hfont CreateFontFromSpec(const FontSpec& spec, int dpi);
+unique_hfont CreateDesignFont(const FontStyle& style, int dpi);
 
 }  // namespace glint

@@ -135,7 +135,7 @@ bool Form::Create(unique_hmenu menu) {
     ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
                    reinterpret_cast<LPARAM>(Application::Get().SmallIcon()));
     PlaceWindow(style, exStyle, hasMenu);
-    defaultFont_ = CreateFontFromSpec(kDefaultFont, Dpi());
+    defaultFont_ = CreateDesignFont(kDefaultFont, Dpi());
     if (!CreateChildren()) {
         // Told before the window goes: the last window going ends the message
         // loop, and the message box with it.

@@ -151,7 +151,7 @@ void DrawControls(Canvas& canvas, DesignRendering& out, std::span<const glint::C
 
 void DrawLabelText(HDC dc, const glint::ControlDesign& row, const wchar_t* text, const RECT& box,
                    int dpi) {
-    glint::unique_hfont font = glint::CreateFontFromSpec(row.look.font, dpi);
+    glint::unique_hfont font = glint::CreateDesignFont(row.look.font, dpi);
     glint::saved_dc state(dc);
     ::SelectObject(dc, font.get());
     ::SetBkMode(dc, TRANSPARENT);

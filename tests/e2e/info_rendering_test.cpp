@@ -204,7 +204,7 @@ TEST(InfoTextFitTest, EveryLabelsTextFitsItsBox) {
             const RECT box = ClientPixels(row.box);
             const LONG width = box.right - box.left;
             const LONG height = box.bottom - box.top;
-            const glint::unique_hfont font = glint::CreateFontFromSpec(row.look.font, dpi);
+            const glint::unique_hfont font = glint::CreateDesignFont(row.look.font, dpi);
             const HGDIOBJ old = ::SelectObject(screen, font.get());
             RECT needed{0, 0, width, 0};
             ::DrawTextW(screen, row.caption, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);

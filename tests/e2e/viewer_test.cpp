@@ -175,7 +175,7 @@ protected:
         void* bits = nullptr;
         HBITMAP section = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ oldBitmap = ::SelectObject(memory, section);
-        const glint::unique_hfont font = glint::CreateFontFromSpec(glint::kDefaultFont, DisplayDpi());
+        const glint::unique_hfont font = glint::CreateDesignFont(glint::kDefaultFont, DisplayDpi());
         HGDIOBJ oldFont = ::SelectObject(memory, font.get());
         RECT all{0, 0, width, height};
         HBRUSH back = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
