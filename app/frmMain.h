@@ -77,6 +77,11 @@ private:
     bool captureQueued_ = false;
     CaptureStart queuedStart_ = CaptureStart::Button;
     bool hotkeyRegistered_ = false;
+    // The key another program holds, until the user has been told.
+    std::wstring takenHotkeyText_;
+    // Long enough for another program to finish a paste, short enough that a
+    // stuck clipboard costs the user only a moment.
+    static constexpr DWORD kClipboardWaitMs = 1000;
 };
 
 // The one main window, first opened and last closed; the other windows paint

@@ -14,8 +14,10 @@ namespace glint {
 
 namespace {
 
-constexpr DWORD kClipboardWaitMs = 1000;
-constexpr RECT kCaptureRect{0, 0, 640, 480};
+// The display's top-left corner, where the game's window is kept.
+constexpr std::int16_t kCaptureWidth = 640;
+constexpr std::int16_t kCaptureHeight = 480;
+constexpr RECT kCaptureRect{0, 0, kCaptureWidth, kCaptureHeight};
 
 // Lets the program's pending window messages run, once.
 void DoEvents() {
@@ -130,7 +132,7 @@ void frmMain::CaptureOnce(CaptureStart start) {
 
 std::wstring frmMain::GrabAndSave() {
     unique_hbitmap kept;
-    const GrabResult grab = CaptureRegion(0, 0, 640, 480, kept);
+    const GrabResult grab = CaptureRegion(0, 0, kCaptureWidth, kCaptureHeight, kept);
 
     std::shared_ptr<Picture> picture;
     std::wstring clipboardNote;

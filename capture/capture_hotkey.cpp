@@ -3,9 +3,12 @@
 // window that was in front (the game) in front, with the keyboard.
 #include "capture/capture_hotkey.h"
 
+#include <utility>
+
 #include "app/frmMain.h"
 #include "app/settings_keys.h"
 #include "capture/hotkey_text.h"
+#include "platform/message_box.h"
 #include "platform/settings_store.h"
 
 namespace glint {
@@ -25,7 +28,9 @@ void frmMain::RegisterCaptureHotkey() {
     const std::wstring text = HotkeyText(*hotkey);
     const std::wstring told =
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyCaptureHotkeyTaken, L"");
-    if (told != text) ::PostMessageW(hwnd(), kMsgCaptureHotkeyTaken, 0, 0);
+    if (told == text) return;
+    takenHotkeyText_ = text;
+    ::PostMessageW(hwnd(), kMsgCaptureHotkeyTaken, 0, 0);
 }
 
 void frmMain::UnregisterCaptureHotkey() {
@@ -35,11 +40,8 @@ void frmMain::UnregisterCaptureHotkey() {
 }
 
 void frmMain::CaptureHotkey_TellTaken() {
-    const std::wstring stored = ReadSetting(kApplicationTitle, kSettingsSection, kKeyCaptureHotkey,
-                                            kDefaultCaptureHotkeyText);
-    const auto hotkey = CaptureHotkeyFromSetting(stored);
-    if (!hotkey) return;
-    const std::wstring text = HotkeyText(*hotkey);
+    if (takenHotkeyText_.empty()) return;
+    const std::wstring text = std::exchange(takenHotkeyText_, std::wstring());
     // Remembered first: this notice is given once for this key, not at every start.
     WriteSetting(kApplicationTitle, kSettingsSection, kKeyCaptureHotkeyTaken, text);
     const std::wstring message =
@@ -50,8 +52,7 @@ void frmMain::CaptureHotkey_TellTaken() {
         L"example \"Ctrl+Alt+F11\" or \"Pause\") and start the program again. This notice is "
         L"not shown again for " +
         text + L".";
-    const std::wstring title(kApplicationTitle);
-    ::MessageBoxW(hwnd(), message.c_str(), title.c_str(), MB_OK | MB_ICONINFORMATION);
+    ShowNotice(hwnd(), message);
 }
 
 void frmMain::CaptureHotkey_Pressed() { RunCaptures(CaptureStart::Hotkey); }

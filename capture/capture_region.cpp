@@ -6,14 +6,6 @@
 
 namespace glint {
 
-namespace {
-
-// Long enough for another program to finish a paste, short enough that a
-// stuck clipboard costs the user only a moment.
-constexpr DWORD kClipboardWaitMs = 1000;
-
-}  // namespace
-
 frmMain::GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
                                            std::int16_t y2, unique_hbitmap& kept) {
     const auto width = static_cast<std::int16_t>(x2 - x1);

@@ -28,4 +28,9 @@ void ShowError(HWND owner, const std::wstring& what, unsigned long error) {
                   MB_OK | MB_ICONEXCLAMATION);
 }
 
+void ShowNotice(HWND owner, const std::wstring& text) {
+    ::MessageBoxW(owner, text.c_str(), Application::Get().Title().c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace glint

@@ -14,4 +14,7 @@ std::wstring SystemErrorText(unsigned long error);
 // Shows what failed and, when error is not zero, the system's reason.
 void ShowError(HWND owner, const std::wstring& what, unsigned long error);
 
+// Tells the user something that is not a failure.
+void ShowNotice(HWND owner, const std::wstring& text);
+
 }  // namespace glint
