@@ -3,10 +3,9 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
-#include "backdrop/tile_backdrop.h"
-#include "capture/capture_hotkey.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
+#include "info/website_command.h"
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/resource_pictures.h"
@@ -18,7 +17,9 @@ namespace glint {
 
 namespace {
 
-frmMain* gMainWindow = nullptr;
+using frmMain_design::kControls;
+
+constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
 unique_hmenu BuildMenuBar() {
     HMENU view = ::CreatePopupMenu();
@@ -39,17 +40,15 @@ unique_hmenu BuildMenuBar() {
 
 }  // namespace
 
-frmMain& MainWindow() { return *gMainWindow; }
-
 frmMain::frmMain()
     : Form(frmMain_design::kForm),
-      txtPix(Get<TextBox>(L"txtPix")),
-      Command2(Get<CommandButton>(L"Command2")),
-      lblSaveType(Get<Label>(L"lblSaveType")),
-      Image2(Get<ImageBox>(L"Image2")),
-      Label2(Get<Label>(L"Label2")),
-      Image1(Get<ImageBox>(L"Image1")) {
-    gMainWindow = this;
+      txtPix(Bind(RowOf<TextBox>(kControls, L"txtPix"))),
+      Command2(Bind(RowOf<CommandButton>(kControls, L"Command2"))),
+      lblSaveType(Bind(RowOf<Label>(kControls, L"lblSaveType"))),
+      Image2(Bind(RowOf<ImageBox>(kControls, L"Image2"))),
+      Label2(Bind(RowOf<Label>(kControls, L"Label2"))),
+      Image1(Bind(RowOf<ImageBox>(kControls, L"Image1"))),
+      capture_(*this, CaptureControls{txtPix, lblSaveType, Label2, Image1}, kSettings) {
     Command2.onClick = [this] { Command2_Click(); };
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
@@ -70,14 +69,22 @@ bool frmMain::Create() {
 
 void frmMain::Form_Load() {
     Image2.SetPicture(LoadGifResource(IDR_TILE_GIF));
-    txtPix.SetText(
-        ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
+    txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
-    RegisterCaptureHotkey();
+    capture_.RegisterHotkey();
 }
 
-void frmMain::Form_Paint() { TileBackdrop(*this, Image2); }
+void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
+
+void frmMain::Command2_Click() { capture_.Press(CaptureCommand::Start::Button); }
+
+void frmMain::lblSaveType_DblClick() { capture_.ToggleSaveType(); }
+
+GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                  std::int16_t y2, unique_hbitmap& kept) {
+    return capture_.Grab(CaptureArea{x1, y1, x2, y2}, kept);
+}
 
 void frmMain::mnuToolExit_Click() {
     const unsigned long captionError =
@@ -94,7 +101,7 @@ void frmMain::mnuToolExit_Click() {
 void frmMain::Form_Unload(bool& /*cancel*/) {
     if (unloaded_) return;
     unloaded_ = true;
-    UnregisterCaptureHotkey();
+    capture_.UnregisterHotkey();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
     }
@@ -122,19 +129,16 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 Form_Unload(cancel);
             }
             return 0;
-        case WM_HOTKEY:
-            if (wParam == kCaptureHotkeyId) CaptureHotkey_Pressed();
-            return 0;
-        case kMsgCaptureHotkeyTaken:
-            CaptureHotkey_TellTaken();
-            return 0;
         default:
+            if (capture_.HandleMessage(message, wParam)) return 0;
             return Form::HandleMessage(message, wParam, lParam);
     }
 }
 
-void frmMain::mnuToolsPix_Click() { picView_.Open(); }
-void frmMain::mnuHelpContents_Click() { help_.Open(); }
-void frmMain::mnuHelpAbout_Click() { about_.Open(); }
+// Each secondary window is handed the tile it paints its backdrop from.
+void frmMain::mnuToolsPix_Click() { picView_.Open(Image2); }
+void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
+void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
+void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
 
 }  // namespace glint

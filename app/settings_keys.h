@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "info/application_title.h"
+
 namespace glint {
 
-inline constexpr std::wstring_view kApplicationTitle = L"The Bramblegate Screenshot Utility";
+// The settings are kept under the application's title (kApplicationTitle).
 inline constexpr std::wstring_view kSettingsSection = L"Settings";
 
 inline constexpr std::wstring_view kKeyLastCaption = L"LastCaption";
@@ -16,13 +18,8 @@ inline constexpr std::wstring_view kKeyLastSaveType = L"LastSaveType";
 inline constexpr std::wstring_view kDefaultCaption = L"ZenthaPix";
 inline constexpr std::wstring_view kDefaultSaveType = L"Incremental";
 
-// The capture hotkey, such as "Ctrl+Shift+F12"; an empty text turns it off.
-// Read at start, never written by the program.
-inline constexpr std::wstring_view kKeyCaptureHotkey = L"CaptureHotkey";
-inline constexpr std::wstring_view kDefaultCaptureHotkeyText = L"Ctrl+Shift+F12";
-// The hotkey last found taken by another program: the user is told once for
-// each key, not at every start.
-inline constexpr std::wstring_view kKeyCaptureHotkeyTaken = L"CaptureHotkeyTaken";
+// The capture hotkey's values (CaptureHotkey, CaptureHotkeyTaken) belong to
+// the capture command: capture/hotkey_text.h.
 
 // Written at every close in this order; never read back.
 inline constexpr std::array<std::wstring_view, 4> kGeometryKeys = {L"MainLeft", L"MainTop",

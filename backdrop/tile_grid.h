@@ -7,10 +7,6 @@
 
 namespace glint {
 
-// Converts a whole number to 16 bits the way the program's 16-bit counters
-// wrap: 32767 + 1 is -32768.
-std::int16_t WrapToInt16(std::int32_t value);
-
 struct RowBounds {
     std::int32_t height;  // inclusive bound for row origins
     std::int32_t step;    // tile height
@@ -33,9 +29,5 @@ void ForEachTileOrigin(std::int32_t width, std::int32_t step, ReadRows readRows,
         }
     }
 }
-
-// floor(bound / step) + 1 for a non-negative bound: how many origins the
-// inclusive loop above visits in one direction.
-std::int32_t TileCount(std::int32_t bound, std::int32_t step);
 
 }  // namespace glint

@@ -19,6 +19,7 @@
 
 #include "bench/bench_common.h"
 #include "capture/bmp_file.h"
+#include "capture/capture_area.h"
 #include "capture/repaint_wait.h"
 #include "tests/e2e/glint_process.h"
 
@@ -92,8 +93,9 @@ bool IsCompleteBmp(const std::wstring& path) {
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
     const auto parsed = glint::ParseBmpFile(bytes);
-    return parsed && parsed->dib.width == 640 && parsed->dib.height == 480 &&
-           bytes.size() == parsed->pixelOffset + parsed->stride * 480;
+    return parsed && parsed->dib.width == glint::kCaptureWidth &&
+           parsed->dib.height == glint::kCaptureHeight &&
+           bytes.size() == parsed->pixelOffset + parsed->stride * glint::kCaptureHeight;
 }
 
 // Presses Capture (a posted click, as a queued mouse click would be) and
@@ -162,7 +164,7 @@ int Capture() {
     TimeCapture(glint.main(), glint.CaptureButton(), work.File(L"bench0.bmp"), 0, false);
     e2e::WaitFor([&] { return IsCompleteBmp(work.File(L"bench0.bmp")); });
     const std::uintmax_t glintSize = FileSize(work.File(L"bench0.bmp"));
-    const std::uintmax_t floorSize = 54 + 640 * 480 * 4;
+    const std::uintmax_t floorSize = 54 + glint::kCaptureWidth * glint::kCaptureHeight * 4;
     TimeCapture(floor.hwnd(), nullptr, work.File(L"floor0.bmp"), floorSize, true);
 
     std::vector<double> ours, bare;

@@ -11,14 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "capture/capture_area.h"
 #include "capture/repaint_wait.h"
 
 namespace {
 
+constexpr int kWidth = glint::kCaptureWidth;
+constexpr int kHeight = glint::kCaptureHeight;
+constexpr RECT kArea{glint::kTopLeftArea.left, glint::kTopLeftArea.top, glint::kTopLeftArea.right,
+                     glint::kTopLeftArea.bottom};
+
 int gCount = 0;
 
 void Capture(HWND hwnd, bool wait) {
-    const glint::UncoveredArea uncovered(hwnd, RECT{0, 0, 640, 480});
+    const glint::UncoveredArea uncovered(hwnd, kArea);
     ::ShowWindow(hwnd, SW_MINIMIZE);
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
@@ -32,9 +38,9 @@ void Capture(HWND hwnd, bool wait) {
 
     HDC display = ::CreateDCW(L"DISPLAY", nullptr, nullptr, nullptr);
     HDC memory = ::CreateCompatibleDC(display);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(display, 640, 480);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(display, kWidth, kHeight);
     ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, 640, 480, display, 0, 0, SRCCOPY);
+    ::BitBlt(memory, 0, 0, kWidth, kHeight, display, kArea.left, kArea.top, SRCCOPY);
     ::OpenClipboard(hwnd);
     ::EmptyClipboard();
     ::SetClipboardData(CF_BITMAP, bitmap);
@@ -48,14 +54,14 @@ void Capture(HWND hwnd, bool wait) {
         DWORD masks[3];
     } info{};
     info.header.biSize = sizeof info.header;
-    info.header.biWidth = 640;
-    info.header.biHeight = 480;
+    info.header.biWidth = kWidth;
+    info.header.biHeight = kHeight;
     info.header.biPlanes = 1;
     info.header.biBitCount = 32;
     info.header.biCompression = BI_RGB;
-    const DWORD imageSize = 640 * 480 * 4;
+    const DWORD imageSize = kWidth * kHeight * 4;
     std::vector<BYTE> file(14 + 40 + imageSize);
-    ::GetDIBits(display, back, 0, 480, file.data() + 54, reinterpret_cast<BITMAPINFO*>(&info),
+    ::GetDIBits(display, back, 0, kHeight, file.data() + 54, reinterpret_cast<BITMAPINFO*>(&info),
                 DIB_RGB_COLORS);
     ::CloseClipboard();
     ::DeleteDC(display);

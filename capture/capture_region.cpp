@@ -1,15 +1,16 @@
 // The screen region grab: the display rectangle into a new bitmap, and the
 // bitmap onto the clipboard.
-#include "app/frmMain.h"
+#include "capture/capture_command.h"
+#include "capture/repaint_wait.h"
 #include "platform/clipboard.h"
 #include "platform/handles.h"
 
 namespace glint {
 
-frmMain::GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                                           std::int16_t y2, unique_hbitmap& kept) {
-    const auto width = static_cast<std::int16_t>(x2 - x1);
-    const auto height = static_cast<std::int16_t>(y2 - y1);
+GrabResult CaptureCommand::Grab(const CaptureArea& area, unique_hbitmap& kept,
+                                const UncoveredArea* uncovered) {
+    const auto width = static_cast<std::int16_t>(area.right - area.left);
+    const auto height = static_cast<std::int16_t>(area.bottom - area.top);
     // Declared first so it outlives the memory context it is selected into:
     // a bitmap still selected cannot be deleted.
     unique_hbitmap bitmap;
@@ -23,14 +24,27 @@ frmMain::GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std
     if (!bitmap) return GrabResult::ScreenUnreadable;
     const HGDIOBJ displaced = ::SelectObject(memory.get(), bitmap.get());
     if (!displaced || displaced == HGDI_ERROR) return GrabResult::ScreenUnreadable;
-    if (!::BitBlt(memory.get(), 0, 0, width, height, display.get(), x1, y1, SRCCOPY)) {
-        return GrabResult::ScreenUnreadable;
+    bool copied = false;
+    auto copy = [&] {
+        copied = ::BitBlt(memory.get(), 0, 0, width, height, display.get(), area.left, area.top,
+                          SRCCOPY) != FALSE;
+        return copied;
+    };
+    if (uncovered) {
+        // The grab itself tells whether the programs underneath have
+        // repainted what the main window left; only then is it taken again.
+        uncovered->WaitForRepaint(kRepaintWaitBoundMs, [&] {
+            return copy() && uncovered->StillShownIn(memory.get());
+        });
+    } else {
+        copy();
     }
+    if (!copied) return GrabResult::ScreenUnreadable;
 
     HWND active = ::GetActiveWindow();
     // With no window of ours active, the main window owns the clipboard: an
     // EmptyClipboard without an owner leaves a clipboard that takes no data.
-    clipboard_guard clipboard(active ? active : hwnd(), kClipboardWaitMs);
+    clipboard_guard clipboard(active ? active : window_.hwnd(), kClipboardWaitMs);
     GrabResult result = GrabResult::OnClipboard;
     if (!clipboard) {
         result = GrabResult::ClipboardBusy;

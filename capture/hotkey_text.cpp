@@ -145,4 +145,15 @@ std::optional<Hotkey> CaptureHotkeyFromSetting(std::wstring_view stored) {
     return kDefaultCaptureHotkey;
 }
 
+std::wstring HotkeyTakenNotice(std::wstring_view keyText, std::wstring_view settingsKey) {
+    const std::wstring key(keyText);
+    return L"The capture key " + key +
+           L" is in use by another program, so it does not capture here; the Capture button "
+           L"works as always.\n\nTo use another key, set the text value \"" +
+           std::wstring(kKeyCaptureHotkey) + L"\" under " + std::wstring(settingsKey) +
+           L" (for example \"Ctrl+Alt+F11\" or \"Pause\") and start the program again. This "
+           L"notice is not shown again for " +
+           key + L".";
+}
+
 }  // namespace glint

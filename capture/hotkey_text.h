@@ -22,6 +22,15 @@ struct Hotkey {
     bool operator==(const Hotkey&) const = default;
 };
 
+// The capture hotkey's values in the settings. The key, such as
+// "Ctrl+Shift+F12"; an empty text turns it off. Read at start, never written
+// by the program.
+inline constexpr std::wstring_view kKeyCaptureHotkey = L"CaptureHotkey";
+inline constexpr std::wstring_view kDefaultCaptureHotkeyText = L"Ctrl+Shift+F12";
+// The hotkey last found taken by another program: the user is told once for
+// each key, not at every start.
+inline constexpr std::wstring_view kKeyCaptureHotkeyTaken = L"CaptureHotkeyTaken";
+
 // Ctrl+Shift+F12: Print Screen is often held by the system or another tool.
 inline constexpr Hotkey kDefaultCaptureHotkey{kHotkeyCtrl | kHotkeyShift, 0x7B};
 
@@ -38,5 +47,10 @@ std::wstring HotkeyText(Hotkey hotkey);
 // What the stored value means: an empty text turns the hotkey off (nothing);
 // text that is not a hotkey counts as absent and gives the default.
 std::optional<Hotkey> CaptureHotkeyFromSetting(std::wstring_view stored);
+
+// The notice that `keyText` is held by another program, telling how to choose
+// another key: the value kKeyCaptureHotkey under the registry key
+// `settingsKey` (as SettingsKeyText spells it).
+std::wstring HotkeyTakenNotice(std::wstring_view keyText, std::wstring_view settingsKey);
 
 }  // namespace glint

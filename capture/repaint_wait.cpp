@@ -1,9 +1,9 @@
 #include "capture/repaint_wait.h"
 
-#include <dwmapi.h>
-
 #include <chrono>
 
+#include "platform/dib32.h"
+#include "platform/dwm.h"
 #include "platform/handles.h"
 
 namespace glint {
@@ -12,33 +12,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::uint32_t> ReadScreen(const RECT& area) {
+// The pixels of `area` of `source` (a screen or memory context), as 32-bit words.
+std::vector<std::uint32_t> ReadPixels(HDC source, const RECT& area) {
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
     std::vector<std::uint32_t> pixels;
-    if (width <= 0 || height <= 0) return pixels;
-    window_dc screen(nullptr);
-    if (!screen) return pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    if (width <= 0 || height <= 0 || !source) return pixels;
     void* bits = nullptr;
     // Declared before the memory context, so it outlives its selection there.
-    unique_hbitmap section(
-        ::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    unique_hdc memory(::CreateCompatibleDC(screen.get()));
+    unique_hbitmap section = CreateTopDown32BitDib(source, width, height, bits);
+    unique_hdc memory(::CreateCompatibleDC(source));
     if (!section || !bits || !memory) return pixels;
     select_guard selected(memory.get(), section.get());
-    if (!::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY)) {
+    if (!::BitBlt(memory.get(), 0, 0, width, height, source, area.left, area.top, SRCCOPY)) {
         return pixels;
     }
     ::GdiFlush();
     const auto* words = static_cast<const std::uint32_t*>(bits);
     pixels.assign(words, words + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return pixels;
+}
+
+std::vector<std::uint32_t> ReadScreen(const RECT& area) {
+    window_dc screen(nullptr);
+    return ReadPixels(screen.get(), area);
 }
 
 struct Underneath {
@@ -80,9 +77,7 @@ UncoveredArea::UncoveredArea(HWND window, const RECT& capture) : capture_(captur
     }
 }
 
-bool UncoveredArea::StillShowsOldPixels() const {
-    if (before_.empty()) return false;
-    const std::vector<std::uint32_t> now = ReadScreen(area_);
+bool UncoveredArea::LooksLikeBefore(const std::vector<std::uint32_t>& now) const {
     if (now.size() != before_.size()) return false;
     std::size_t same = 0;
     for (std::size_t i = 0; i < now.size(); ++i) same += (now[i] & 0xffffff) == (before_[i] & 0xffffff);
@@ -92,15 +87,42 @@ bool UncoveredArea::StillShowsOldPixels() const {
     return same * 10 >= now.size() * 9;
 }
 
+bool UncoveredArea::StillShowsOldPixels() const {
+    return !before_.empty() && LooksLikeBefore(ReadScreen(area_));
+}
+
+bool UncoveredArea::StillShownIn(HDC grabbed) const {
+    if (before_.empty()) return false;
+    // A palette bitmap is read through its context's own palette, not the
+    // screen's, so its words would not compare with the screen's: read the
+    // screen itself there.
+    if (::GetDeviceCaps(grabbed, RASTERCAPS) & RC_PALETTE) return StillShowsOldPixels();
+    const RECT inGrab{area_.left - capture_.left, area_.top - capture_.top,
+                      area_.right - capture_.left, area_.bottom - capture_.top};
+    return LooksLikeBefore(ReadPixels(grabbed, inGrab));
+}
+
 RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs) const {
+    return WaitForRepaint(boundMs, {});
+}
+
+RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
+                                                const std::function<bool()>& grab) const {
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::milliseconds(boundMs);
     RepaintWaitResult result;
+    bool grabbed = false;
+    // Whether the old pixels are still there: in the grab when there is one,
+    // else on the screen.
+    auto stillShown = [&] {
+        if (!grab) return StillShowsOldPixels();
+        grabbed = true;
+        return grab();
+    };
 
     // With a compositor one frame is enough. Wine says it composes on a
     // recent Windows version while it does not, so the wait below runs anyway.
-    BOOL composed = FALSE;
-    if (SUCCEEDED(::DwmIsCompositionEnabled(&composed)) && composed) ::DwmFlush();
+    dwm::FlushIfComposed();
     {
         Underneath under{::GetCurrentProcessId(), capture_, {}, {}};
         ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&under));
@@ -124,12 +146,14 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs) const {
             for (HWND hwnd : under.windows) {
                 if (::IsWindow(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) settled = false;
             }
-            if (settled && StillShowsOldPixels()) settled = false;
+            if (settled && stillShown()) settled = false;
             // Give the programs underneath the processor before asking again.
             if (!settled && result.rounds >= 2) ::Sleep(1);
         }
         result.boundReached = !settled;
     }
+    // At the bound the capture is taken as the screen is.
+    if (grab && !grabbed) grab();
     result.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     return result;
 }

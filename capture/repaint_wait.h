@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace glint {
@@ -30,8 +31,20 @@ public:
     // most `boundMs`, so a hung program underneath cannot stop the capture.
     RepaintWaitResult WaitForRepaint(DWORD boundMs) const;
 
+    // The same wait, but the screen is not read to see whether the old pixels
+    // are gone: `grab` takes the capture once the threads have settled and
+    // returns whether it still shows them, and is called again until it does
+    // not (or the bound is reached). It is called at least once.
+    RepaintWaitResult WaitForRepaint(DWORD boundMs, const std::function<bool()>& grab) const;
+
+    // Whether a grab of the capture rectangle, held in `grabbed` with the
+    // rectangle's top-left corner at (0, 0), still shows the window's old
+    // pixels.
+    bool StillShownIn(HDC grabbed) const;
+
 private:
     bool StillShowsOldPixels() const;
+    bool LooksLikeBefore(const std::vector<std::uint32_t>& now) const;
 
     RECT capture_{};
     RECT area_{};  // the window's part of the rectangle, in screen pixels

@@ -4,9 +4,7 @@
 
 namespace glint {
 
-frmAbout::frmAbout()
-    : InfoForm(frmAbout_design::kForm),
-      Label1(Get<Label>(L"Label1")),
-      Label2(Get<Label>(L"Label2")) {}
+frmAbout::frmAbout(const ImageBox& tile)
+    : InfoForm(frmAbout_design::kForm, SharedRowsOf(frmAbout_design::kControls), tile) {}
 
 }  // namespace glint

@@ -7,11 +7,7 @@ namespace glint {
 
 class frmAbout : public InfoForm {
 public:
-    frmAbout();
-
-    // Controls, as the design table names them, beside the shared ones.
-    Label& Label1;
-    Label& Label2;
+    explicit frmAbout(const ImageBox& tile);
 };
 
 }  // namespace glint

@@ -8,18 +8,10 @@ namespace glint {
 
 class frmHelp : public InfoForm {
 public:
-    frmHelp();
+    explicit frmHelp(const ImageBox& tile);
 
     // Controls, as the design table names them, beside the shared ones.
     ImageBox& Image1;
-    Label& Label9;
-    Label& Label1;
-    Label& Label2;
-    Label& Label4;
-    Label& Label5;
-    Label& Label6;
-    Label& Label7;
-    Label& Label8;
 };
 
 }  // namespace glint

@@ -2,18 +2,17 @@
 
 #include <string>
 
-#include "app/frmMain.h"
-#include "app/settings_keys.h"
-#include "backdrop/tile_backdrop.h"
+#include "info/application_title.h"
 #include "info/version_text.h"
 
 namespace glint {
 
-InfoForm::InfoForm(const FormDesign& design)
+InfoForm::InfoForm(const FormDesign& design, SharedRows rows, const ImageBox& tile)
     : Form(design),
-      lblTitle(Get<Label>(L"lblTitle")),
-      lblVersion(Get<Label>(L"lblVersion")),
-      cmdOK(Get<CommandButton>(L"cmdOK")) {
+      lblTitle(Bind(rows.title)),
+      lblVersion(Bind(rows.version)),
+      cmdOK(Bind(rows.ok)),
+      tile_(tile) {
     cmdOK.onClick = [this] { cmdOK_Click(); };
 }
 
@@ -22,12 +21,8 @@ void InfoForm::Form_Load() {
     lblTitle.SetCaption(std::wstring(kApplicationTitle));
 }
 
-void InfoForm::Form_Paint() {
-    TileBackdrop(*this, MainWindow().Image2);
-}
+void InfoForm::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
 
-void InfoForm::cmdOK_Click() {
-    Close();
-}
+void InfoForm::cmdOK_Click() { Close(); }
 
 }  // namespace glint

@@ -8,15 +8,35 @@
 #include <optional>
 #include <vector>
 
-#include "app/frmMain.h"
+#include "info/website_command.h"
+
 #include "info/website_address.h"
 #include "info/website_probe.h"
 #include "platform/handles.h"
 #include "platform/message_box.h"
+#include "platform/system_library.h"
 
 namespace glint {
 
 namespace {
+
+// shell32.dll is loaded the first time the command runs, not with the
+// program: start-up does not pay for it.
+struct Shell {
+    using FindExecutableFn = HINSTANCE(WINAPI*)(LPCWSTR, LPCWSTR, LPWSTR);
+    using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+    FindExecutableFn findExecutable = nullptr;
+    ShellExecuteFn shellExecute = nullptr;
+};
+
+const Shell& ShellFunctions() {
+    static const Shell shell = [] {
+        HMODULE module = LoadSystemLibrary(L"shell32.dll");
+        return Shell{SystemFunction<Shell::FindExecutableFn>(module, "FindExecutableW"),
+                     SystemFunction<Shell::ShellExecuteFn>(module, "ShellExecuteW")};
+    }();
+    return shell;
+}
 
 // Tries at a free probe name before giving up; each name taken by someone
 // else costs one try.
@@ -101,8 +121,12 @@ std::optional<Failure> OpenWebsite(HWND owner) {
     // Zero-filled, so whatever the lookup leaves ends at a zero; MAX_PATH is
     // what the call may write, its terminating zero included.
     std::vector<wchar_t> result(MAX_PATH, L'\0');
+    const Shell& shell = ShellFunctions();
+    if (!shell.findExecutable || !shell.shellExecute) {
+        return Failure{WebsiteProblem::LookupFailed, {}, ERROR_MOD_NOT_FOUND};
+    }
     const auto found =
-        reinterpret_cast<INT_PTR>(::FindExecutableW(probe.path().c_str(), nullptr, result.data()));
+        reinterpret_cast<INT_PTR>(shell.findExecutable(probe.path().c_str(), nullptr, result.data()));
     if (found <= 32) {
         if (found == SE_ERR_NOASSOC) return Failure{WebsiteProblem::NoProgram, {}, 0};
         return Failure{WebsiteProblem::LookupFailed, {}, ShellResultError(found)};
@@ -116,7 +140,7 @@ std::optional<Failure> OpenWebsite(HWND owner) {
     // The path is the file argument, which the shell takes as one name, spaces
     // and all.
     const auto launched = reinterpret_cast<INT_PTR>(
-        ::ShellExecuteW(owner, L"open", program.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL));
+        shell.shellExecute(owner, L"open", program.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL));
     if (launched <= 32) {
         return Failure{WebsiteProblem::LaunchFailed, program, ShellResultError(launched)};
     }
@@ -125,11 +149,11 @@ std::optional<Failure> OpenWebsite(HWND owner) {
 
 }  // namespace
 
-void frmMain::mnuViewBrowser_Click() {
-    const std::optional<Failure> failure = OpenWebsite(hwnd());
+void RunWebsiteCommand(HWND owner) {
+    const std::optional<Failure> failure = OpenWebsite(owner);
     if (!failure) return;
     const std::wstring reason = failure->error ? SystemErrorText(failure->error) : std::wstring();
-    ShowError(hwnd(),
+    ShowError(owner,
               WebsiteProblemText(failure->problem, failure->detail, reason, kWebsiteAddress), 0);
 }
 

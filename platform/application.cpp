@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include "platform/form.h"
+#include "platform/window_class.h"
 
 namespace glint {
 
@@ -37,15 +38,28 @@ void Application::DeleteLater(std::unique_ptr<Form> form) {
 HWND Application::ParkingOwner() {
     if (parkingOwner_) return parkingOwner_;
     static constexpr wchar_t kClass[] = L"GlintParkingOwner";
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = instance_;
-    wc.lpszClassName = kClass;
-    ::RegisterClassExW(&wc);
+    RegisterWindowClass(instance_, kClass, ::DefWindowProcW);
     parkingOwner_ = ::CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                       instance_, nullptr);
     return parkingOwner_;
+}
+
+void Application::Dispatch(MSG& message) {
+    HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    Form* form = nullptr;
+    for (Form* open : openWindows_.windows()) {
+        if (open->hwnd() == root) form = open;
+    }
+    if (form) {
+        if (form->Accelerators() && ::TranslateAcceleratorW(root, form->Accelerators(), &message)) {
+            return;
+        }
+        // Tab, Enter and Esc move focus and press the default and cancel
+        // buttons, as in a dialog.
+        if (::IsDialogMessageW(root, &message)) return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
 }
 
 int Application::Run() {
@@ -55,26 +69,23 @@ int Application::Run() {
         closed_.clear();
         const BOOL got = ::GetMessageW(&message, nullptr, 0, 0);
         if (got == 0 || got == -1) break;
-        HWND root = message.hwnd ? ::GetAncestor(message.hwnd, GA_ROOT) : nullptr;
-        Form* form = nullptr;
-        for (Form* open : openWindows_.windows()) {
-            if (open->hwnd() == root) form = open;
-        }
-        if (form) {
-            if (form->Accelerators() &&
-                ::TranslateAcceleratorW(root, form->Accelerators(), &message)) {
-                continue;
-            }
-            // Tab, Enter and Esc move focus and press the default and cancel
-            // buttons, as in a dialog.
-            if (::IsDialogMessageW(root, &message)) continue;
-        }
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+        Dispatch(message);
     }
     closed_.clear();
     if (parkingOwner_) ::DestroyWindow(parkingOwner_);
     return static_cast<int>(message.wParam);
+}
+
+void Application::DoEvents() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Left for the main loop, which ends on it.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        Dispatch(message);
+    }
 }
 
 }  // namespace glint

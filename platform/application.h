@@ -23,6 +23,11 @@ public:
     // The program's name, the title of its message boxes.
     const std::wstring& Title() const { return title_; }
     int Dpi() const { return dpi_; }
+    // How many times the display (its depth, size or DPI) has changed while
+    // the program ran: what a window drew for the display before is stale
+    // once this moves on.
+    unsigned DisplayChanges() const { return displayChanges_; }
+    void NoteDisplayChange() { ++displayChanges_; }
     // An invisible window that owns the windows without a taskbar button of
     // their own.
     HWND ParkingOwner();
@@ -37,6 +42,9 @@ public:
     void Initialise(HINSTANCE instance, std::wstring title, int iconId);
     // Runs until the last window has closed.
     int Run();
+    // Lets the pending window messages run, once, as the main loop runs them
+    // (accelerators and dialog keys included), from inside a handler.
+    void DoEvents();
 
     // Keeps a form whose window is gone until the message being handled is
     // done, then deletes it: its own handlers may still be on the stack.
@@ -44,9 +52,12 @@ public:
 
 private:
     Application() = default;
+    // One message through the accelerators, the dialog keys and the window.
+    void Dispatch(MSG& message);
     HINSTANCE instance_ = nullptr;
     std::wstring title_;
     int dpi_ = 96;
+    unsigned displayChanges_ = 0;
     HWND parkingOwner_ = nullptr;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;

@@ -48,12 +48,6 @@ void WindowlessControl::SetSize(double width, double height) {
     Refresh();
 }
 
-void WindowlessControl::SetVisible(bool visible) {
-    if (visible == visible_) return;
-    visible_ = visible;
-    Refresh();
-}
-
 RECT WindowlessControl::PixelRect() const {
     return form_ ? TwipsToPixelRect(*form_, rect_) : RECT{};
 }
@@ -245,7 +239,6 @@ bool FileListBox::CreateWindowFor(Form& form) {
 }
 
 void FileListBox::Fill() {
-    entries_.clear();
     ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     WIN32_FIND_DATAW found{};
     const unique_hfind search(::FindFirstFileExW(Design().look.pattern, FindExInfoBasic, &found,
@@ -258,7 +251,6 @@ void FileListBox::Fill() {
     do {
         if (found.dwFileAttributes & kNotListed) continue;
         if (!MatchesFilePattern(found.cFileName, Design().look.pattern)) continue;
-        entries_.emplace_back(found.cFileName);
         ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
     } while (::FindNextFileW(search.get(), &found));
     ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
@@ -278,7 +270,7 @@ std::wstring FileListBox::SelectedName() const {
 }
 
 void FileListBox::OnCommand(WORD notification) {
-    if (notification == LBN_SELCHANGE && onClick) onClick();
+    if (notification == LBN_SELCHANGE && onSelectionChange) onSelectionChange();
 }
 
 }  // namespace glint

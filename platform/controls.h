@@ -48,7 +48,6 @@ public:
     double Height() const { return rect_.height; }
     void SetSize(double width, double height);
     bool Visible() const { return visible_; }
-    void SetVisible(bool visible);
     // The control's box in client pixels.
     RECT PixelRect() const;
     // Redraws the form where the control lies.
@@ -66,6 +65,7 @@ protected:
 
 class Label : public WindowlessControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::Label;
     explicit Label(const ControlDesign& design)
         : WindowlessControl(design), caption_(design.caption) {}
     void Draw(HDC dc) const override;
@@ -79,6 +79,7 @@ private:
 
 class ImageBox : public WindowlessControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::ImageBox;
     explicit ImageBox(const ControlDesign& design) : WindowlessControl(design) {}
     void Draw(HDC dc) const override;
     const std::shared_ptr<Picture>& GetPicture() const { return picture_; }
@@ -97,6 +98,7 @@ private:
 
 class LineControl : public WindowlessControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::Line;
     explicit LineControl(const ControlDesign& design) : WindowlessControl(design) {}
     void Draw(HDC dc) const override;
 };
@@ -126,6 +128,7 @@ protected:
 
 class CommandButton : public ChildControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::CommandButton;
     // A graphical button shows `picture` above its caption.
     CommandButton(const ControlDesign& design, std::shared_ptr<Picture> picture)
         : ChildControl(design), picture_(std::move(picture)) {}
@@ -147,6 +150,7 @@ private:
 
 class TextBox : public ChildControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::TextBox;
     explicit TextBox(const ControlDesign& design)
         : ChildControl(design), initial_(design.caption) {}
     std::wstring Text() const;
@@ -161,11 +165,12 @@ private:
 
 class FileListBox : public ChildControl {
 public:
+    static constexpr ControlKind kKind = ControlKind::FileListBox;
     explicit FileListBox(const ControlDesign& design) : ChildControl(design) {}
     // The name of the selected entry, as listed; empty when nothing is selected.
     std::wstring SelectedName() const;
-    const std::vector<std::wstring>& Entries() const { return entries_; }
-    std::function<void()> onClick;
+    // Another entry was selected, with the mouse or the keyboard.
+    std::function<void()> onSelectionChange;
 
 protected:
     bool CreateWindowFor(Form& form) override;
@@ -173,7 +178,6 @@ protected:
 
 private:
     void Fill();
-    std::vector<std::wstring> entries_;
 };
 
 }  // namespace glint

@@ -5,28 +5,20 @@
 #include "platform/application.h"
 #include "platform/message_box.h"
 #include "platform/twips.h"
+#include "platform/window_class.h"
 
 namespace glint {
 
 namespace {
 
 bool RegisterFormClass(const wchar_t* name, WNDPROC proc) {
-    WNDCLASSEXW existing{};
-    existing.cbSize = sizeof existing;
-    HINSTANCE instance = Application::Get().Instance();
-    if (::GetClassInfoExW(instance, name, &existing)) return true;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
+    WindowClassLook look;
     // Double-clicks reach the form so a windowless label can answer them.
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
-    wc.hInstance = instance;
-    wc.hIcon = Application::Get().LargeIcon();
-    wc.hIconSm = Application::Get().SmallIcon();
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = nullptr;  // the paint routine fills the back colour itself
-    wc.lpszClassName = name;
-    return ::RegisterClassExW(&wc) != 0;
+    look.style = CS_DBLCLKS;
+    look.icon = Application::Get().LargeIcon();
+    look.smallIcon = Application::Get().SmallIcon();
+    // No brush: the paint routine fills the back colour itself.
+    return RegisterWindowClass(Application::Get().Instance(), name, proc, look);
 }
 
 DWORD StyleFor(const FormDesign& design) {
@@ -76,7 +68,8 @@ Form::Form(const FormDesign& design) : design_(design) {
             child->id_ = nextChildId_++;
             children_.push_back(child);
         }
-        if (control) controls_.push_back(std::move(control));
+        // Kept at the row's index, so the form's members bind by index.
+        controls_.push_back(std::move(control));
     }
 }
 
@@ -89,23 +82,6 @@ Form::~Form() {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
     }
-}
-
-Control* Form::Find(const wchar_t* name) const {
-    for (const auto& control : controls_) {
-        if (std::wstring_view(control->Name()) == name) return control.get();
-    }
-    return nullptr;
-}
-
-void Form::MissingControl(const wchar_t* name) const {
-    // A design table and its form disagree: a fault of the program itself,
-    // found the first time the window is built.
-    ShowError(nullptr,
-              L"The window " + Quoted(design_.name) + L" has no control " + Quoted(name) +
-                  L" of the kind its code expects. The program cannot go on.",
-              0);
-    ::ExitProcess(3);
 }
 
 bool Form::Create(unique_hmenu menu) {
@@ -221,14 +197,6 @@ void Form::Show() {
 
 void Form::Close() {
     if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-}
-
-void Form::Minimise() {
-    if (hwnd_) ::ShowWindow(hwnd_, SW_MINIMIZE);
-}
-
-void Form::Restore() {
-    if (hwnd_) ::ShowWindow(hwnd_, SW_RESTORE);
 }
 
 double Form::Left() const {
@@ -436,6 +404,11 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
+        case WM_DISPLAYCHANGE:
+        case WM_DPICHANGED:
+            Application::Get().NoteDisplayChange();
+            ::InvalidateRect(hwnd_, nullptr, FALSE);
+            break;
         case WM_COMMAND:
             OnCommandMessage(wParam, lParam);
             return 0;

@@ -18,6 +18,25 @@
 
 namespace glint {
 
+// A row of a design table, found while compiling: the typed index a form
+// binds its control member with.
+template <typename ControlType>
+struct ControlRow {
+    std::size_t index;
+};
+
+// The row named `name` in `controls`, which must be of ControlType's kind. A
+// name the table lacks, or a row of another kind, does not compile.
+template <typename ControlType>
+consteval ControlRow<ControlType> RowOf(std::span<const ControlDesign> controls,
+                                        std::wstring_view name) {
+    const ControlDesign& row = ControlNamed(controls, name);
+    if (row.kind != ControlType::kKind) {
+        throw std::invalid_argument("the design's control of that name is of another kind");
+    }
+    return {static_cast<std::size_t>(&row - controls.data())};
+}
+
 class Form {
 public:
     // Builds the controls of the design's table, in table order; their
@@ -38,8 +57,6 @@ public:
     HWND hwnd() const { return hwnd_; }
     bool IsOpen() const { return hwnd_ != nullptr; }
     bool IsMinimised() const { return hwnd_ && ::IsIconic(hwnd_); }
-    void Minimise();
-    void Restore();
 
     // The outer rectangle (frame, caption and menu included), in twips.
     double Left() const;
@@ -74,11 +91,11 @@ protected:
     virtual void Form_Unload(bool& /*cancel*/) {}
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-    // The control built from the table's row of that name.
+    // The control built from that row of the form's own design table.
     template <typename ControlType>
-    ControlType& Get(const wchar_t* name) {
-        if (auto* control = dynamic_cast<ControlType*>(Find(name))) return *control;
-        MissingControl(name);
+    ControlType& Bind(ControlRow<ControlType> row) const {
+        // Every row has its control, of the row's kind, at the row's index.
+        return static_cast<ControlType&>(*controls_.at(row.index));
     }
 
     void OnMenu(UINT id, std::function<void()> handler) { menuHandlers_[id] = std::move(handler); }
@@ -88,8 +105,6 @@ protected:
 private:
     friend class ChildControl;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    Control* Find(const wchar_t* name) const;
-    [[noreturn]] void MissingControl(const wchar_t* name) const;
     bool CreateChildren();
     void OnCreated(HWND hwnd);
     void OnPaintMessage();

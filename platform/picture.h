@@ -28,7 +28,6 @@ public:
     int width() const { return width_; }    // pixels
     int height() const { return height_; }  // pixels
     HBITMAP bitmap() const { return bitmap_.get(); }
-    HICON icon() const { return icon_.get(); }
 
     // Draws at natural size with its top-left corner at (x, y), opaquely.
     bool Draw(HDC dc, int x, int y) const;

@@ -14,7 +14,7 @@ namespace {
 
 std::span<const std::uint8_t> ResourceBytes(int id) {
     HINSTANCE instance = Application::Get().Instance();
-    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HRSRC found = ::FindResourceW(instance, MAKEINTRESOURCEW(id), RT_RCDATA);
     if (!found) return {};
     HGLOBAL loaded = ::LoadResource(instance, found);
     const DWORD size = ::SizeofResource(instance, found);

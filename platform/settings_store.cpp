@@ -20,6 +20,10 @@ std::wstring KeyPath(std::wstring_view application, std::wstring_view section) {
 
 }  // namespace
 
+std::wstring SettingsKeyText(SettingsPlace place) {
+    return L"HKEY_CURRENT_USER\\" + KeyPath(place.application, place.section);
+}
+
 std::wstring ReadSetting(std::wstring_view application, std::wstring_view section,
                          std::wstring_view key, std::wstring_view defaultText) {
     HKEY raw = nullptr;

@@ -8,6 +8,17 @@
 
 namespace glint {
 
+// Where a part of the program keeps its values: the application's name and
+// the section under it.
+struct SettingsPlace {
+    std::wstring_view application;
+    std::wstring_view section;
+};
+
+// The registry key of that place, as a user would type it:
+// "HKEY_CURRENT_USER\Software\<application>\<section>".
+std::wstring SettingsKeyText(SettingsPlace place);
+
 // The stored text, or the default when nothing usable is stored: no key, no
 // value, or a value that is not text.
 std::wstring ReadSetting(std::wstring_view application, std::wstring_view section,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/form.h"
@@ -18,14 +19,16 @@ public:
     WindowSlot& operator=(const WindowSlot&) = delete;
 
     // Shows the open window and brings it to the front; otherwise creates a
-    // new one, whose Form_Load runs, and shows it. Null when it could not be
-    // created (the user has been told why).
-    FormType* Open() {
+    // new one from `arguments` (what the window is handed by its owner),
+    // whose Form_Load runs, and shows it. Null when it could not be created
+    // (the user has been told why).
+    template <typename... Arguments>
+    FormType* Open(Arguments&&... arguments) {
         if (FormType* open = Get()) {
             open->Show();
             return open;
         }
-        form_ = std::make_unique<FormType>();
+        form_ = std::make_unique<FormType>(std::forward<Arguments>(arguments)...);
         FormType* form = form_.get();
         form->onDestroyed = [this] { Application::Get().DeleteLater(std::move(form_)); };
         if (!form->Create()) {

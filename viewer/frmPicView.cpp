@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "app/frmMain.h"
 #include "backdrop/tile_backdrop.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
@@ -60,14 +59,15 @@ Preview LoadPreview(const std::wstring& name, int width, int height) {
 
 }  // namespace
 
-frmPicView::frmPicView()
+frmPicView::frmPicView(const ImageBox& tile)
     : Form(frmPicView_design::kForm),
-      File1(Get<FileListBox>(L"File1")),
-      Image1(Get<ImageBox>(L"Image1")) {
-    File1.onClick = [this] { File1_Click(); };
+      File1(Bind(RowOf<FileListBox>(frmPicView_design::kControls, L"File1"))),
+      Image1(Bind(RowOf<ImageBox>(frmPicView_design::kControls, L"Image1"))),
+      tile_(tile) {
+    File1.onSelectionChange = [this] { File1_Click(); };
 }
 
-void frmPicView::Form_Paint() { TileBackdrop(*this, MainWindow().Image2); }
+void frmPicView::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
 
 void frmPicView::File1_Click() {
     const std::wstring name = File1.SelectedName();

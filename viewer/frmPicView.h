@@ -2,6 +2,7 @@
 // the window opens, and a preview of the one selected.
 #pragma once
 
+#include "backdrop/tile_backdrop.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 
@@ -9,7 +10,8 @@ namespace glint {
 
 class frmPicView : public Form {
 public:
-    frmPicView();
+    // `tile` holds the backdrop tile; its owner outlives this window.
+    explicit frmPicView(const ImageBox& tile);
 
     FileListBox& File1;
     ImageBox& Image1;
@@ -19,6 +21,9 @@ protected:
 
 private:
     void File1_Click();
+
+    const ImageBox& tile_;
+    BackdropCache backdrop_;
 };
 
 }  // namespace glint

@@ -12,14 +12,16 @@
 #include <vector>
 
 #include "capture/bmp_file.h"
+#include "capture/capture_area.h"
 #include "glint_process.h"
 #include "window_pixels.h"
 
 namespace e2e {
 
-inline constexpr int kWidth = 640;
-inline constexpr int kHeight = 480;
-inline constexpr RECT kRegion{0, 0, kWidth, kHeight};
+inline constexpr int kWidth = glint::kCaptureWidth;
+inline constexpr int kHeight = glint::kCaptureHeight;
+inline constexpr RECT kRegion{glint::kTopLeftArea.left, glint::kTopLeftArea.top,
+                              glint::kTopLeftArea.right, glint::kTopLeftArea.bottom};
 
 // How many pixels differ, and the first of them; empty when none does.
 std::string Mismatches(const Pixels& seen, const Pixels& expected);

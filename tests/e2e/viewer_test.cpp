@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/bmp_file.h"
+#include "capture/capture_area.h"
 #include "glint_process.h"
 #include "platform/fonts.h"
 #include "viewer/bmp_reader.h"
@@ -409,8 +410,8 @@ TEST_F(ViewerTest, ACaptureShowsTheViewerWhereItOverlapsAndLeavesItInPlace) {
         shown = std::move(now);
         return settled;
     }));
-    ASSERT_LE(placed.right, 640) << "the whole viewer lies in the captured rectangle";
-    ASSERT_LE(placed.bottom, 480);
+    ASSERT_LE(placed.right, glint::kCaptureWidth) << "the whole viewer lies in the captured rectangle";
+    ASSERT_LE(placed.bottom, glint::kCaptureHeight);
 
     // Pressed as a user would: the main window is active when it goes, and
     // the system may make the viewer the active window, which then owns the

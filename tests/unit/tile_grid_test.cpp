@@ -111,13 +111,6 @@ TEST(TileGridTest, AStepThatIsNotPositiveDrawsNothing) {
     EXPECT_TRUE(Grid(3750, 2175, 795, 0).empty());
 }
 
-TEST(TileGridTest, TileCount) {
-    EXPECT_EQ(TileCount(4350, 2175), 3);
-    EXPECT_EQ(TileCount(2174, 2175), 1);
-    EXPECT_EQ(TileCount(-1, 2175), 0);
-    EXPECT_EQ(TileCount(100, 0), 0);
-}
-
 TEST(RoundHalfEvenTest, NearestWithHalvesToEven) {
     struct Case {
         double value;
@@ -130,13 +123,6 @@ TEST(RoundHalfEvenTest, NearestWithHalvesToEven) {
         {std::nan(""), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
-}
-
-TEST(WrapToInt16Test, WrapsLikeSixteenBitArithmetic) {
-    EXPECT_EQ(WrapToInt16(32767), 32767);
-    EXPECT_EQ(WrapToInt16(32768), -32768);
-    EXPECT_EQ(WrapToInt16(65536), 0);
-    EXPECT_EQ(WrapToInt16(-32769), 32767);
 }
 
 }  // namespace
