@@ -1,6 +1,7 @@
 // Drives the benchmarks from inside the Wine desktop:
-//   bench_driver startup    Glint.exe against minimal_window.exe, start to first paint
-//   bench_driver capture    Capture press to file on disk and window back, against
+//   bench_driver startup    Glint.exe against text_box_window.exe (the fair floor)
+//                           and minimal_window.exe, start to first paint
+//   bench_driver capture    Capture press to file on disk and window back and painted, against
 //                           capture_floor.exe
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
 // Prints its figures; bench/run runs these three and the viewer benchmark.
@@ -65,20 +66,35 @@ double TimeToFirstPaint(const std::wstring& exe, const wchar_t* caption,
 int Startup() {
     const std::wstring dir = e2e::ProgramDirectory();
     e2e::TempDirectory work;
-    std::vector<double> glint, minimal;
-    TimeToFirstPaint(dir + L"\\Glint.exe", e2e::kMainCaption, work.path());  // warm the caches
-    TimeToFirstPaint(dir + L"\\minimal_window.exe", L"Minimal Window", work.path());
+    struct Program {
+        const wchar_t* exe;
+        const wchar_t* caption;
+        std::vector<double> times;
+    } programs[] = {
+        {L"\\Glint.exe", e2e::kMainCaption, {}},
+        // The fair floor: the program's manifest and one text box, whose
+        // common controls 6 load with it.
+        {L"\\text_box_window.exe", L"Text Box Window", {}},
+        {L"\\minimal_window.exe", L"Minimal Window", {}},
+    };
+    for (Program& program : programs) {
+        TimeToFirstPaint(dir + program.exe, program.caption, work.path());  // warm the caches
+    }
     for (int round = 0; round < 15; ++round) {
-        glint.push_back(TimeToFirstPaint(dir + L"\\Glint.exe", e2e::kMainCaption, work.path()));
-        minimal.push_back(
-            TimeToFirstPaint(dir + L"\\minimal_window.exe", L"Minimal Window", work.path()));
+        for (Program& program : programs) {
+            program.times.push_back(TimeToFirstPaint(dir + program.exe, program.caption, work.path()));
+        }
     }
     e2e::settings::Clear();
-    const double g = Median(glint), m = Median(minimal);
-    std::printf("startup to first paint (median of 15): Glint %.1f ms, minimal window %.1f ms\n",
-                g, m);
-    std::printf("startup ratio: %.2f (goal: at most 1.3)\n", m > 0 ? g / m : 0.0);
-    return g > 0 && m > 0 ? 0 : 1;
+    const double g = Median(programs[0].times), f = Median(programs[1].times),
+                 m = Median(programs[2].times);
+    std::printf("startup to first paint (median of 15): Glint %.1f ms, text box window (fair "
+                "floor) %.1f ms, minimal window %.1f ms\n",
+                g, f, m);
+    std::printf("startup ratio against the fair floor: %.2f (goal: at most 1.05); against the "
+                "minimal window: %.2f\n",
+                f > 0 ? g / f : 0.0, m > 0 ? g / m : 0.0);
+    return g > 0 && f > 0 && m > 0 ? 0 : 1;
 }
 
 std::uintmax_t FileSize(const std::wstring& path) {
@@ -98,8 +114,26 @@ bool IsCompleteBmp(const std::wstring& path) {
            bytes.size() == parsed->pixelOffset + parsed->stride * glint::kCaptureHeight;
 }
 
+BOOL CALLBACK FindPendingPaint(HWND child, LPARAM param) {
+    if (!::GetUpdateRect(child, nullptr, FALSE)) return TRUE;
+    *reinterpret_cast<bool*>(param) = true;
+    return FALSE;
+}
+
+// The window is on the screen in its normal state with nothing of it, its
+// child windows included, waiting for a paint.
+bool BackAndPainted(HWND window) {
+    if (::IsIconic(window) || !::IsWindowVisible(window) || ::GetUpdateRect(window, nullptr, FALSE)) {
+        return false;
+    }
+    bool pending = false;
+    ::EnumChildWindows(window, FindPendingPaint, reinterpret_cast<LPARAM>(&pending));
+    return !pending;
+}
+
 // Presses Capture (a posted click, as a queued mouse click would be) and
-// returns the milliseconds until `file` is complete and the window is back.
+// returns the milliseconds until `file` is complete and the window is back
+// and painted: what the user waits for before the next capture.
 double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uintmax_t size,
                    bool floor, WPARAM floorCommand = 1) {
     const auto start = Clock::now();
@@ -108,8 +142,10 @@ double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uint
     } else {
         ::PostMessageW(button, BM_CLICK, 0, 0);
     }
+    // Restored at the end of the capture: once the file is complete, the
+    // window's coming back is the capture's last step.
     while (Ms(Clock::now() - start) < 10000) {
-        if (!::IsIconic(window) && FileSize(file) == size) return Ms(Clock::now() - start);
+        if (FileSize(file) == size && BackAndPainted(window)) return Ms(Clock::now() - start);
         ::Sleep(0);
     }
     return -1;
@@ -181,11 +217,12 @@ int Capture() {
     const bool failed = std::count(ours.begin(), ours.end(), -1.0) ||
                         std::count(bare.begin(), bare.end(), -1.0);
     const double g = Median(ours), f = Median(bare);
-    std::printf("capture, press to file on disk and window back (median of 30): Glint %.1f ms, "
+    std::printf("capture, press to file on disk and window back and painted (median of 30): "
+                "Glint %.1f ms, "
                 "floor program %.1f ms (both save durably: temporary file, flush, rename)\n",
                 g, f);
-    std::printf("capture ratio: %.2f (goal: at most 1.15, Glint's wait for the windows "
-                "underneath included)%s\n",
+    std::printf("capture ratio: %.2f (goal: at most 1.15, the restore and Glint's wait for the "
+                "windows underneath included)%s\n",
                 f > 0 ? g / f : 0.0, failed ? " - some captures did not finish" : "");
 
     // The wait alone, timed by the floor program running the program's own

@@ -13,6 +13,7 @@
 
 #include "capture/capture_area.h"
 #include "capture/repaint_wait.h"
+#include "platform/window_class.h"
 
 namespace {
 
@@ -100,13 +101,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = L"CaptureFloor";
-    ::RegisterClassW(&wc);
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Capture Floor",
+    static constexpr wchar_t kClass[] = L"CaptureFloor";
+    glint::WindowClassLook look;
+    look.background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    glint::RegisterWindowClass(instance, kClass, Proc, look);
+    HWND hwnd = ::CreateWindowExW(0, kClass, L"Capture Floor",
                                   WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 452, 256, 100,
                                   nullptr, nullptr, instance, nullptr);
     ::CreateWindowExW(0, L"BUTTON", L"Capture", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, 61,

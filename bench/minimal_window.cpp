@@ -1,6 +1,11 @@
-// The reference for the start-up benchmark: the least a Win32 program does to
-// put a window with a menu on the screen and paint it once.
+// The references for the start-up benchmark: the least a Win32 program does to
+// put a window with a menu on the screen and paint it once. Built twice: bare
+// (minimal_window.exe), and with the program's own manifest and one text box
+// (text_box_window.exe, GLINT_FLOOR_TEXT_BOX), the fair floor: the manifest's
+// common controls 6 load with the first text box and stay, as in the program.
 #include <windows.h>
+
+#include "platform/window_class.h"
 
 namespace {
 
@@ -24,17 +29,21 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"MinimalWindow";
-    ::RegisterClassW(&wc);
+    static constexpr wchar_t kClass[] = L"MinimalWindow";
+    glint::RegisterWindowClass(instance, kClass, Proc);
     HMENU bar = ::CreateMenu();
     ::AppendMenuW(bar, MF_STRING, 1, L"&View");
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Minimal Window",
-                                  WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0, 440, 256, 100,
-                                  nullptr, bar, instance, nullptr);
+#ifdef GLINT_FLOOR_TEXT_BOX
+    const wchar_t* caption = L"Text Box Window";
+#else
+    const wchar_t* caption = L"Minimal Window";
+#endif
+    HWND hwnd = ::CreateWindowExW(0, kClass, caption, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 0,
+                                  440, 256, 100, nullptr, bar, instance, nullptr);
+#ifdef GLINT_FLOOR_TEXT_BOX
+    ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"ZenthaPix", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+                      148, 28, 97, 19, hwnd, nullptr, instance, nullptr);
+#endif
     ::ShowWindow(hwnd, show);
     ::UpdateWindow(hwnd);
     MSG message;

@@ -12,6 +12,7 @@
 
 #include "info/website_address.h"
 #include "info/website_probe.h"
+#include "platform/file_io.h"
 #include "platform/handles.h"
 #include "platform/message_box.h"
 #include "platform/system_library.h"
@@ -59,19 +60,15 @@ public:
         // Start from the clock, so a second copy of the program, or a name left
         // behind by an earlier run, rarely costs a try.
         const auto seed = static_cast<std::uint32_t>(::GetTickCount());
-        unique_hfile file;
-        std::wstring path;
-        for (std::uint32_t attempt = 0; attempt < kProbeAttempts; ++attempt) {
-            path = folder + ProbeFileName(::GetCurrentProcessId(), seed + attempt);
-            // CREATE_NEW: an existing file is never opened, so never overwritten.
-            file.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                     CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr));
-            if (file) break;
-            const DWORD error = ::GetLastError();
-            if (error != ERROR_FILE_EXISTS) return error;
-        }
-        if (!file) return ERROR_FILE_EXISTS;
-        path_ = path;
+        NewFile created = CreateNewFile(
+            kProbeAttempts,
+            [&](std::uint32_t attempt) {
+                return folder + ProbeFileName(::GetCurrentProcessId(), seed + attempt);
+            },
+            FILE_SHARE_READ, FILE_ATTRIBUTE_TEMPORARY);
+        if (created.error) return created.error;
+        path_ = created.path;
+        unique_hfile& file = created.file;
         DWORD written = 0;
         if (!::WriteFile(file.get(), kProbeContent.data(), static_cast<DWORD>(kProbeContent.size()),
                          &written, nullptr)) {

@@ -177,6 +177,16 @@ bool CommandButton::OnDrawItem(const DRAWITEMSTRUCT& item) {
     RECT r = item.rcItem;
     const bool pushed = (item.itemState & ODS_SELECTED) != 0;
     const bool focused = (item.itemState & ODS_FOCUS) != 0;
+    if (item.itemAction == ODA_FOCUS) {
+        // Only the focus changed: the mark is drawn by inverting, so drawing
+        // it again takes it away, and the rest of the button stays as drawn.
+        if (!(item.itemState & ODS_NOFOCUSRECT)) {
+            RECT focus = r;
+            ::InflateRect(&focus, -4, -4);
+            ::DrawFocusRect(dc, &focus);
+        }
+        return true;
+    }
     saved_dc state(dc);
     ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
     const int shift = pushed ? 1 : 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/handles.h"
 
 namespace glint {
 
@@ -28,20 +27,40 @@ unsigned long WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(std::uint32_t)>& nameFor,
+                      unsigned long share, unsigned long attributes) {
+    NewFile created;
+    created.error = ERROR_FILE_EXISTS;
+    for (std::uint32_t attempt = 0; attempt < attempts; ++attempt) {
+        created.path = nameFor(attempt);
+        created.file.reset(::CreateFileW(created.path.c_str(), GENERIC_WRITE, share, nullptr,
+                                         CREATE_NEW, attributes, nullptr));
+        if (created.file) {
+            created.error = ERROR_SUCCESS;
+            return created;
+        }
+        created.error = ::GetLastError();
+        if (created.error != ERROR_FILE_EXISTS) break;
+    }
+    created.path.clear();
+    return created;
+}
+
 unsigned long WriteFileAtomically(const std::wstring& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts) {
     const std::wstring directory = DirectoryOf(path);
-    std::wstring temporary;
-    unique_hfile file;
+    const ULONGLONG seed = ::GetTickCount64();
     // A name no other writer uses; not .bmp, so no listing of captures shows it.
-    for (unsigned attempt = 0; attempt < 100 && !file; ++attempt) {
-        temporary = directory + L"~glint" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                    std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
-        file.reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file && ::GetLastError() != ERROR_FILE_EXISTS) return ::GetLastError();
-    }
-    if (!file) return ERROR_FILE_EXISTS;
+    NewFile created = CreateNewFile(
+        100,
+        [&](std::uint32_t attempt) {
+            return directory + L"~glint" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(seed + attempt) + L".tmp";
+        },
+        0, FILE_ATTRIBUTE_NORMAL);
+    if (created.error) return created.error;
+    const std::wstring& temporary = created.path;
+    unique_hfile& file = created.file;
     unsigned long error = ERROR_SUCCESS;
     for (auto part = parts.begin(); part != parts.end() && !error; ++part) {
         error = WriteAll(file.get(), *part);

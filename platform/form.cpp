@@ -15,8 +15,7 @@ bool RegisterFormClass(const wchar_t* name, WNDPROC proc) {
     WindowClassLook look;
     // Double-clicks reach the form so a windowless label can answer them.
     look.style = CS_DBLCLKS;
-    look.icon = Application::Get().LargeIcon();
-    look.smallIcon = Application::Get().SmallIcon();
+    // No icons here: each window is given them after its first paint.
     // No brush: the paint routine fills the back colour itself.
     return RegisterWindowClass(Application::Get().Instance(), name, proc, look);
 }
@@ -95,22 +94,21 @@ bool Form::Create(unique_hmenu menu) {
     const DWORD exStyle = ExStyleFor(design_);
     HWND owner = design_.showInTaskbar ? nullptr : Application::Get().ParkingOwner();
     const bool hasMenu = static_cast<bool>(menu);
-    HWND hwnd = ::CreateWindowExW(exStyle, design_.name, design_.caption, style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, menu.get(),
-                                  Application::Get().Instance(), this);
+    // Created where and as large as it will be, so the system places it once.
+    const WindowPlace placed = DesignedPlacement(style, exStyle, hasMenu);
+    HWND hwnd = ::CreateWindowExW(exStyle, design_.name, design_.caption, style,
+                                  placed.positioned ? placed.rect.left : CW_USEDEFAULT,
+                                  placed.positioned ? placed.rect.top : CW_USEDEFAULT,
+                                  placed.positioned ? placed.rect.right - placed.rect.left : CW_USEDEFAULT,
+                                  placed.positioned ? placed.rect.bottom - placed.rect.top : CW_USEDEFAULT,
+                                  owner, menu.get(), Application::Get().Instance(), this);
     if (!hwnd) {
         ShowError(nullptr, what + L".", ::GetLastError());
         return false;
     }
     // The window destroys its menu bar with itself.
     static_cast<void>(menu.release());
-    // Set explicitly too, so the taskbar and other programs asking with
-    // WM_GETICON see it, not only the window class.
-    ::SendMessageW(hwnd, WM_SETICON, ICON_BIG,
-                   reinterpret_cast<LPARAM>(Application::Get().LargeIcon()));
-    ::SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
-                   reinterpret_cast<LPARAM>(Application::Get().SmallIcon()));
-    PlaceWindow(style, exStyle, hasMenu);
+    PlaceWindow(placed);
     defaultFont_ = CreateDesignFont(kDefaultFont, Dpi());
     if (!CreateChildren()) {
         // Told before the window goes: the last window going ends the message
@@ -142,36 +140,56 @@ bool Form::CreateChildren() {
     return true;
 }
 
-void Form::PlaceWindow(DWORD style, DWORD exStyle, bool hasMenu) {
+Form::WindowPlace Form::DesignedPlacement(DWORD style, DWORD exStyle, bool hasMenu) const {
     const FormDesign& design = design_;
     const int clientWidth = ToPixels(design.clientWidth);
     const int clientHeight = ToPixels(design.clientHeight);
     RECT frame{0, 0, clientWidth, clientHeight};
     ::AdjustWindowRectEx(&frame, style, hasMenu, exStyle);
-    int width = frame.right - frame.left;
-    int height = frame.bottom - frame.top;
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    WindowPlace placed;
+    placed.rect = RECT{0, 0, width, height};
+    if (design.placement == Placement::Explicit) {
+        const int x = ToPixels(design.clientLeft) + frame.left;
+        const int y = ToPixels(design.clientTop) + frame.top;
+        placed.rect = RECT{x, y, x + width, y + height};
+        placed.positioned = true;
+    } else if (design.placement == Placement::CentreScreen) {
+        RECT work{};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        const int x = work.left + (work.right - work.left - width) / 2;
+        const int y = work.top + (work.bottom - work.top - height) / 2;
+        placed.rect = RECT{x, y, x + width, y + height};
+        placed.positioned = true;
+    }
+    return placed;
+}
+
+void Form::PlaceWindow(const WindowPlace& placed) {
+    const FormDesign& design = design_;
     RECT current{};
     ::GetWindowRect(hwnd_, &current);
     int x = current.left;
     int y = current.top;
-    if (design.placement == Placement::Explicit) {
-        x = ToPixels(design.clientLeft) + frame.left;
-        y = ToPixels(design.clientTop) + frame.top;
-    } else if (design.placement == Placement::CentreScreen) {
-        RECT work{};
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        x = work.left + (work.right - work.left - width) / 2;
-        y = work.top + (work.bottom - work.top - height) / 2;
+    int width = placed.rect.right - placed.rect.left;
+    int height = placed.rect.bottom - placed.rect.top;
+    if (placed.positioned) {
+        x = placed.rect.left;
+        y = placed.rect.top;
     }
-    ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (current.left != x || current.top != y || current.right - current.left != width ||
+        current.bottom - current.top != height) {
+        ::SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     // A menu bar that wraps onto a second line makes the estimate short; measure
     // the real client area and correct once.
     RECT client{};
     ::GetClientRect(hwnd_, &client);
     POINT origin{0, 0};
     ::ClientToScreen(hwnd_, &origin);
-    const int dw = clientWidth - client.right;
-    const int dh = clientHeight - client.bottom;
+    const int dw = ToPixels(design.clientWidth) - client.right;
+    const int dh = ToPixels(design.clientHeight) - client.bottom;
     int dx = 0;
     int dy = 0;
     if (design.placement == Placement::Explicit) {
@@ -273,6 +291,12 @@ void Form::OnPaintMessage() {
     HDC dc = ::BeginPaint(hwnd_, &ps);
     if (dc) PaintTo(dc, ps.rcPaint);
     ::EndPaint(hwnd_, &ps);
+    if (!iconsAsked_) {
+        // The icons after the first paint: handing them to the window system
+        // costs time that the window's first appearance need not wait for.
+        iconsAsked_ = true;
+        ::PostMessageW(hwnd_, kMsgSetIcons, 0, 0);
+    }
     if (!design_.clipControls) {
         // Without clipping the backdrop covered the children too; they
         // repaint themselves on top.
@@ -404,6 +428,14 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
+        case kMsgSetIcons:
+            // Set on the window, not only its class, so the taskbar and other
+            // programs asking with WM_GETICON see them.
+            ::SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                           reinterpret_cast<LPARAM>(Application::Get().LargeIcon()));
+            ::SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                           reinterpret_cast<LPARAM>(Application::Get().SmallIcon()));
+            return 0;
         case WM_DISPLAYCHANGE:
         case WM_DPICHANGED:
             Application::Get().NoteDisplayChange();

@@ -115,7 +115,13 @@ private:
     void OnActivate(bool active);
     void OnDestroyed();
     WindowlessControl* HitTest(POINT pixels) const;
-    void PlaceWindow(DWORD style, DWORD exStyle, bool hasMenu);
+    struct WindowPlace {
+        RECT rect{};              // the outer rectangle, in screen pixels
+        bool positioned = false;  // false: the system chooses the place
+    };
+    // Where the design puts the window and how large it is outside.
+    WindowPlace DesignedPlacement(DWORD style, DWORD exStyle, bool hasMenu) const;
+    void PlaceWindow(const WindowPlace& placed);
     COLORREF BackColour() const;
 
     const FormDesign& design_;
@@ -133,6 +139,9 @@ private:
     // The control that had the keyboard when the window was last deactivated
     // (or minimised), given it back on return.
     HWND focus_ = nullptr;
+    bool iconsAsked_ = false;
+    // Posted after the first paint.
+    static constexpr UINT kMsgSetIcons = WM_APP + 0x100;
 };
 
 }  // namespace glint

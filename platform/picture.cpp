@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/dib32.h"
 #include "platform/gif_decoder.h"
 
 namespace glint {
@@ -64,15 +65,9 @@ std::shared_ptr<Picture> Picture::FromIndexedImage(const IndexedImage& image) {
 
 std::shared_ptr<Picture> Picture::FromPixels(PixelsView pixels) {
     if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0) return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height;  // rows top-down, as given
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    unique_hbitmap section(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    // Rows top-down, as given.
+    unique_hbitmap section = CreateTopDown32BitDib(nullptr, pixels.width, pixels.height, bits);
     if (!section || !bits) return nullptr;
     std::copy_n(pixels.pixels,
                 static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),

@@ -1,5 +1,9 @@
 #include "glint_process.h"
 
+#include <tlhelp32.h>
+
+#include "platform/dib32.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -283,6 +287,19 @@ bool Glint::Exited() const {
     return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
 
+int Glint::StartedProcesses() const {
+    const glint::unique_handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID == pid_ && entry.th32ProcessID != pid_) ++count;
+    }
+    return count;
+}
+
 HWND Glint::FindDialog() const {
     FindState state{pid_, L"#32770", nullptr, nullptr};
     ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
@@ -490,15 +507,7 @@ std::wstring WindowText(HWND hwnd) {
     return text;
 }
 
-BITMAPINFO TopDown32(int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    return info;
-}
+BITMAPINFO TopDown32(int width, int height) { return glint::TopDown32BitInfo(width, height); }
 
 namespace {
 

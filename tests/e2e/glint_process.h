@@ -97,6 +97,8 @@ public:
     RECT ClientOnScreen() const;
     bool WaitForExit(std::chrono::milliseconds timeout = 10s);
     bool Exited() const;
+    // How many processes the program started are running now.
+    int StartedProcesses() const;
     // A message box or other dialog of this process, if one is shown.
     HWND FindDialog() const;
     // Waits for one; null when none comes.

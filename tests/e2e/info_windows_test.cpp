@@ -123,6 +123,9 @@ TEST_P(InfoWindowTest, EnterEscOkAndTheCloseBoxEachClose) {
         ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window; }));
         way.close(window);
         EXPECT_TRUE(WaitUntilClosed(window)) << way.what << " closes the window";
+        // Settled first: the closing has run to its end in the program's own
+        // message loop, which still answers.
+        EXPECT_TRUE(glint_->Settled()) << "the program keeps running";
         EXPECT_FALSE(glint_->Exited()) << "the program keeps running";
         EXPECT_EQ(glint_->CountTopWindows(Design().name), 0);
     }

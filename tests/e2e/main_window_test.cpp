@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, FirstRunOpensAtTheDesignedPlaceWithDefaults) {
     EXPECT_EQ(::GetNextDlgTabItem(main, capture, FALSE), glint.PrefixBox())
         << "Tab goes from the Capture button to the prefix box";
 
-    // Nothing is written by starting.
+    // Nothing is written by starting, also once what start-up posted has run.
+    ASSERT_TRUE(glint.Settled());
     EXPECT_TRUE(settings::Names().empty());
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "glint_process.h"
+#include "platform/dib32.h"
+#include "platform/window_class.h"
 
 namespace {
 
@@ -32,12 +34,7 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }();
             PAINTSTRUCT paint;
             HDC dc = ::BeginPaint(hwnd, &paint);
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-            info.bmiHeader.biWidth = gWidth;
-            info.bmiHeader.biHeight = -gHeight;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
+            const BITMAPINFO info = glint::TopDown32BitInfo(gWidth, gHeight);
             ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(gWidth), static_cast<DWORD>(gHeight),
                                 0, 0, 0, static_cast<UINT>(gHeight), pixels.data(), &info,
                                 DIB_RGB_COLORS);
@@ -76,13 +73,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         gHeight = _wtoi(argv[4]);
     }
     if (argv) ::LocalFree(argv);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = L"GlintE2EStandIn";
-    ::RegisterClassW(&wc);
-    HWND hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stand-in", WS_POPUP, gLeft, gTop, gWidth,
+    static constexpr wchar_t kClass[] = L"GlintE2EStandIn";
+    glint::RegisterWindowClass(instance, kClass, Proc);
+    HWND hwnd = ::CreateWindowExW(0, kClass, L"Stand-in", WS_POPUP, gLeft, gTop, gWidth,
                                   gHeight, nullptr, nullptr, instance, nullptr);
     ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     ::UpdateWindow(hwnd);

@@ -463,6 +463,11 @@ TEST_F(WebsiteTest, AProbeThatCannotBeWrittenIsReportedAndNothingStarts) {
         << Narrow(text);
     EXPECT_NE(text.find(glint::kWebsiteAddress), std::wstring::npos) << Narrow(text);
     ASSERT_TRUE(Glint::Dismiss(dialog));
+    // The command has run to its end, and nothing the program started is
+    // still on its way to being recorded.
+    ASSERT_TRUE(glint->Settled());
+    ASSERT_TRUE(WaitFor([&] { return glint->StartedProcesses() == 0; }))
+        << glint->StartedProcesses() << " processes started by the program still run";
     EXPECT_TRUE(recorder.Runs().empty()) << "nothing is started without a lookup";
     EXPECT_FALSE(Exists(nowhere)) << "the folder is not made";
 

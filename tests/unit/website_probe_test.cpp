@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "info/website_address.h"
@@ -23,9 +24,17 @@ TEST(ProbeTest, NamesAreHtmlFilesOfTheirOwn) {
     EXPECT_EQ(first.find_first_of(L"\\/:*?\"<>| "), std::wstring::npos);
     EXPECT_NE(ProbeFileName(1234, 1), first) << "a retry takes another name";
     EXPECT_NE(ProbeFileName(1235, 0), first) << "two copies of the program take other names";
-    EXPECT_NE(ProbeFileName(0, 0), L"blank.html");
-    // The attempt counter wraps without repeating the names nearby.
-    EXPECT_NE(ProbeFileName(7, 0xffffffffu), ProbeFileName(7, 0));
+    // The program's own mark, the process and the attempt: never a name such
+    // as "blank.html" that a user's file may have.
+    EXPECT_EQ(ProbeFileName(1234, 5), L"~glint-web-1234-5.html");
+    // The attempts start from the clock and wrap: a run of tries across the
+    // wrap never repeats a name.
+    std::set<std::wstring> names;
+    std::uint32_t attempt = 0xffffffffu - 49;
+    for (int run = 0; run < 100; ++run, ++attempt) {
+        ASSERT_TRUE(names.insert(ProbeFileName(7, attempt)).second) << attempt;
+    }
+    EXPECT_EQ(attempt, 50u) << "the run went across the wrap";
 }
 
 // The lookup writes a zero-terminated path into a zero-filled buffer; what is
