@@ -10,7 +10,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     application.Initialise(instance, std::wstring(glint::kApplicationTitle), IDI_GLINT);
     glint::frmMain main;
     if (!main.Create()) return 1;
+    // Shown active: its activation gives the keyboard to the first control
+    // in the tab order, the Capture button.
     main.Show();
-    main.Command2.SetFocus();
     return application.Run();
 }

@@ -80,7 +80,7 @@ int Startup() {
     for (Program& program : programs) {
         TimeToFirstPaint(dir + program.exe, program.caption, work.path());  // warm the caches
     }
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 30; ++round) {
         for (Program& program : programs) {
             program.times.push_back(TimeToFirstPaint(dir + program.exe, program.caption, work.path()));
         }
@@ -88,7 +88,7 @@ int Startup() {
     e2e::settings::Clear();
     const double g = Median(programs[0].times), f = Median(programs[1].times),
                  m = Median(programs[2].times);
-    std::printf("startup to first paint (median of 15): Glint %.1f ms, text box window (fair "
+    std::printf("startup to first paint (median of 30): Glint %.1f ms, text box window (fair "
                 "floor) %.1f ms, minimal window %.1f ms\n",
                 g, f, m);
     std::printf("startup ratio against the fair floor: %.2f (goal: at most 1.05); against the "

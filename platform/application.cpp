@@ -12,23 +12,39 @@ Application& Application::Get() {
 
 void Application::Initialise(HINSTANCE instance, std::wstring title, int iconId) {
     instance_ = instance;
+    iconId_ = iconId;
     title_ = std::move(title);
     {
         window_dc screen(nullptr);
         if (screen) dpi_ = ::GetDeviceCaps(screen.get(), LOGPIXELSY);
         if (dpi_ <= 0) dpi_ = 96;
     }
-    // The shared icons live as long as the process; window classes refer to them.
-    largeIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
-                                                 ::GetSystemMetrics(SM_CXICON),
-                                                 ::GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    smallIcon_ = static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON,
-                                                 ::GetSystemMetrics(SM_CXSMICON),
-                                                 ::GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     // The button picture is the icon at its own 32 x 32 pixels, whatever the DPI.
     unique_hicon picture(static_cast<HICON>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(iconId), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR)));
     iconPicture_ = Picture::FromIcon(std::move(picture), 32, 32);
+}
+
+namespace {
+
+HICON LoadIconOfSize(HINSTANCE instance, int id, int widthMetric, int heightMetric) {
+    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON,
+                                           ::GetSystemMetrics(widthMetric),
+                                           ::GetSystemMetrics(heightMetric), LR_DEFAULTCOLOR));
+}
+
+}  // namespace
+
+// Loaded when a window first asks, after its first paint; they live as long
+// as the process.
+HICON Application::LargeIcon() {
+    if (!largeIcon_) largeIcon_ = LoadIconOfSize(instance_, iconId_, SM_CXICON, SM_CYICON);
+    return largeIcon_;
+}
+
+HICON Application::SmallIcon() {
+    if (!smallIcon_) smallIcon_ = LoadIconOfSize(instance_, iconId_, SM_CXSMICON, SM_CYSMICON);
+    return smallIcon_;
 }
 
 void Application::DeleteLater(std::unique_ptr<Form> form) {

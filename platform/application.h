@@ -31,8 +31,9 @@ public:
     // An invisible window that owns the windows without a taskbar button of
     // their own.
     HWND ParkingOwner();
-    HICON LargeIcon() const { return largeIcon_; }
-    HICON SmallIcon() const { return smallIcon_; }
+    // The window icons at the system's sizes.
+    HICON LargeIcon();
+    HICON SmallIcon();
     std::shared_ptr<Picture> IconPicture() const { return iconPicture_; }
 
     OpenWindowList<Form*>& OpenWindows() { return openWindows_; }
@@ -59,6 +60,7 @@ private:
     int dpi_ = 96;
     unsigned displayChanges_ = 0;
     HWND parkingOwner_ = nullptr;
+    int iconId_ = 0;
     HICON largeIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
     std::shared_ptr<Picture> iconPicture_;
