@@ -222,6 +222,56 @@ TEST_F(CaptureTest, APrefixWithAFolderSavesThereOrSaysWhichFolderIsMissing) {
     EXPECT_TRUE(Saved(L"Shots\\Zen2.bmp")) << "the counter stayed at 2";
 }
 
+// Where the message box lies on the screen, and whether it lies within `area`.
+::testing::AssertionResult Within(HWND window, const RECT& area, const char* what) {
+    RECT r{};
+    if (!::GetWindowRect(window, &r)) return ::testing::AssertionFailure() << what << " is gone";
+    if (r.left >= area.left && r.top >= area.top && r.right <= area.right && r.bottom <= area.bottom) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << what << " at (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+           << ") is not within the work area (" << area.left << ", " << area.top << ")-("
+           << area.right << ", " << area.bottom << ")";
+}
+
+// A prefix of 300 characters: the message naming the file is wider than the
+// screen unless the name is broken; the whole box, its title and its OK lie
+// within the work area, nothing covers OK, and nothing of the name is lost.
+TEST_F(CaptureTest, AMessageNamingAVeryLongFileFitsTheScreen) {
+    const std::wstring prefix(300, L'W');
+    SetPrefix(prefix);
+    PressCapture();
+    const HWND dialog = glint_->WaitForDialog();
+    ASSERT_NE(dialog, nullptr) << "no message";
+    // On the screen and taking input, as the user sees it.
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(dialog) && ::GetForegroundWindow() == dialog; }))
+        << "the message is not in front";
+    RECT work{};
+    ASSERT_TRUE(::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_TRUE(Within(dialog, work, "the message box"));
+    const HWND ok = ::FindWindowExW(dialog, nullptr, L"Button", nullptr);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(Within(ok, work, "its OK button"));
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (::IsWindowVisible(child)) {
+            EXPECT_TRUE(Within(child, work, "a part of the box"));
+        }
+    }
+    const std::wstring text = Glint::DialogText(dialog);
+    EXPECT_NE(WithoutLineBreaks(text).find(L"\"" + prefix + L"0.bmp\""), std::wstring::npos)
+        << "the whole name is shown: " << Narrow(text);
+    // Nothing covers OK where the mouse would press it.
+    RECT button{};
+    ::GetWindowRect(ok, &button);
+    EXPECT_EQ(::WindowFromPoint(POINT{(button.left + button.right) / 2,
+                                      (button.top + button.bottom) / 2}),
+              ok);
+    PressKeys({VK_RETURN});
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); })) << "Enter presses OK";
+    EXPECT_TRUE(glint_->Settled());
+}
+
 TEST_F(CaptureTest, FailedSavesSayWhyKeepTheCounterAndWriteNothing) {
     const std::wstring prefixes[] = {
         L"ab:c", L"a<b", L"what?", L"tab\t", L"Shots.\\x", std::wstring(300, L'x'),
@@ -233,7 +283,8 @@ TEST_F(CaptureTest, FailedSavesSayWhyKeepTheCounterAndWriteNothing) {
         ASSERT_TRUE(Said(message)) << Narrow(prefix);
         SCOPED_TRACE("prefix \"" + Narrow(prefix) + "\", message \"" + Narrow(message) + "\"");
         EXPECT_NE(message.find(L"could not be saved"), std::wstring::npos);
-        EXPECT_NE(message.find(prefix + L"0.bmp"), std::wstring::npos)
+        // A name too wide for the screen is broken over lines of its own.
+        EXPECT_NE(WithoutLineBreaks(message).find(prefix + L"0.bmp"), std::wstring::npos)
             << "the message names the file";
         EXPECT_NE(message.find(L"is on the clipboard"), std::wstring::npos)
             << "and says where the capture is";

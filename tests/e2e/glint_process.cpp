@@ -498,6 +498,14 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
+std::wstring WithoutLineBreaks(const std::wstring& text) {
+    std::wstring joined;
+    for (wchar_t c : text) {
+        if (c != L'\n' && c != L'\r') joined += c;
+    }
+    return joined;
+}
+
 std::wstring WindowText(HWND hwnd) {
     const LRESULT length = ::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

@@ -196,6 +196,8 @@ bool BringToFront(HWND window);
 
 // UTF-8, for test failure messages.
 std::string Narrow(const std::wstring& text);
+// The text with its line breaks taken out: a message box's text as one line.
+std::wstring WithoutLineBreaks(const std::wstring& text);
 
 // The text of a window (WM_GETTEXT, so it works across processes).
 std::wstring WindowText(HWND hwnd);
