@@ -90,11 +90,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             if (LOWORD(wParam) == 1 || LOWORD(wParam) == 2) Capture(hwnd, LOWORD(wParam) == 2);
             return 0;
-        case WM_DESTROY:
-            ::PostQuitMessage(0);
-            return 0;
         default:
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+            return glint::OneWindowDefault(hwnd, message, wParam, lParam);
     }
 }
 
@@ -111,10 +108,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     ::CreateWindowExW(0, L"BUTTON", L"Capture", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, 61,
                       45, hwnd, reinterpret_cast<HMENU>(1), instance, nullptr);
     ::ShowWindow(hwnd, show);
-    MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-    return 0;
+    return glint::RunMessageLoop();
 }

@@ -18,11 +18,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ::EndPaint(hwnd, &paint);
             return 0;
         }
-        case WM_DESTROY:
-            ::PostQuitMessage(0);
-            return 0;
         default:
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+            return glint::OneWindowDefault(hwnd, message, wParam, lParam);
     }
 }
 
@@ -46,10 +43,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
 #endif
     ::ShowWindow(hwnd, show);
     ::UpdateWindow(hwnd);
-    MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-    return 0;
+    return glint::RunMessageLoop();
 }

@@ -33,4 +33,24 @@ inline bool RegisterWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC
     return ::RegisterClassExW(&wc) != 0;
 }
 
+// For the small programs of one window beside the program (benchmark floors,
+// test stand-ins): the window procedure's default, where the window's end ends
+// the program, and the message loop that runs until then.
+inline LRESULT OneWindowDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+inline int RunMessageLoop() {
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
 }  // namespace glint
