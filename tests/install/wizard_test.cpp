@@ -1,0 +1,157 @@
+// The installer as a player clicks through it while the installed program
+// runs: it asks first; declined, nothing changes; agreed, the program is
+// closed the way its close box closes it and then replaced.
+#include "install_fixture.h"
+
+namespace release {
+namespace {
+
+using e2e::Narrow;
+
+inline constexpr wchar_t kRunningQuestion[] = L"The Bramblegate Screenshot Utility is running.";
+inline constexpr wchar_t kStartNowBox[] = L"Start The Bramblegate Screenshot Utility now";
+
+// The installer's window (its pages inside) and the message boxes it shows.
+class Wizard {
+public:
+    Wizard() : started_(StartProgram(SetupProgram(), L"", L"")) {
+        if (!started_.process) return;
+        e2e::WaitFor([&] {
+            for (HWND window : TopWindows(started_.pid, L"#32770")) {
+                if (::GetDlgItem(window, IDOK) && ::GetDlgItem(window, IDCANCEL) &&
+                    FindDescendant(window, L"&Next >")) {
+                    window_ = window;
+                }
+            }
+            return window_ != nullptr;
+        });
+    }
+    ~Wizard() {
+        if (started_.process) {
+            if (::WaitForSingleObject(started_.process, 0) != WAIT_OBJECT_0) {
+                ::TerminateProcess(started_.process, 1);
+                ::WaitForSingleObject(started_.process, 5000);
+            }
+            ::CloseHandle(started_.process);
+        }
+    }
+    Wizard(const Wizard&) = delete;
+    Wizard& operator=(const Wizard&) = delete;
+
+    ::testing::AssertionResult Shown() const {
+        if (!started_.process) return ::testing::AssertionFailure() << started_.problem;
+        if (!window_) return ::testing::AssertionFailure() << "no installer window within 10 s";
+        return ::testing::AssertionSuccess();
+    }
+    HWND window() const { return window_; }
+
+    // Waits until the page shows a control with this text (a button's too).
+    ::testing::AssertionResult Shows(const std::wstring& text) const {
+        if (e2e::WaitFor([&] { return FindDescendant(window_, text) != nullptr; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the installer showed no \"" << Narrow(text) << "\" within 10 s";
+    }
+    // Presses one of the wizard's own buttons (IDOK is Next, Install and Finish).
+    void Press(int id) const {
+        ::PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(window_, id)));
+    }
+    // Waits for the button to read `label` and presses it.
+    ::testing::AssertionResult PressWhenShown(int id, const std::wstring& label) const {
+        auto shown = Shows(label);
+        if (shown) Press(id);
+        return shown;
+    }
+    // A message box of the installer whose text begins with `text`.
+    HWND WaitForMessage(const std::wstring& text) const {
+        HWND found = nullptr;
+        e2e::WaitFor([&] {
+            for (HWND window : TopWindows(started_.pid, L"#32770")) {
+                if (window != window_ && StaticTexts(window).rfind(text, 0) == 0) found = window;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+    // Waits for the installer to end; its exit code.
+    std::optional<DWORD> Ended() const {
+        if (!e2e::WaitFor([&] {
+                return ::WaitForSingleObject(started_.process, 0) == WAIT_OBJECT_0;
+            })) {
+            return std::nullopt;
+        }
+        DWORD code = 0;
+        ::GetExitCodeProcess(started_.process, &code);
+        return code;
+    }
+
+private:
+    Started started_;
+    HWND window_ = nullptr;
+};
+
+TEST_F(InstallTest, WizardAsksBeforeClosingTheRunningProgram) {
+    ASSERT_TRUE(Install());
+    const std::wstring folder = DefaultInstallFolder();
+    const std::wstring exe = folder + L"\\Glint.exe";
+    auto glint = StartIn(exe, CapturesFolder());
+    ASSERT_TRUE(glint && glint->Started()) << (glint ? glint->StartProblem() : "");
+    const auto identity = FileIdentity(exe);
+    ASSERT_TRUE(identity);
+
+    {
+        SCOPED_TRACE("declined");
+        Wizard wizard;
+        ASSERT_TRUE(wizard.Shown());
+        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Next >"));
+        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Install"));
+        HWND question = wizard.WaitForMessage(kRunningQuestion);
+        ASSERT_TRUE(question) << "the installer did not ask to close the running program";
+        ::PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(wizard.Shows(L"Installation Aborted"));
+        wizard.Press(IDCANCEL);
+        const auto code = wizard.Ended();
+        ASSERT_TRUE(code) << "the installer did not end at Cancel";
+        EXPECT_NE(*code, 0u) << "an aborted installation ended as a success";
+        EXPECT_FALSE(glint->Exited()) << "the program was closed although the player declined";
+        EXPECT_EQ(FileIdentity(exe), identity) << "Glint.exe was replaced";
+        EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
+    }
+    {
+        SCOPED_TRACE("agreed");
+        Wizard wizard;
+        ASSERT_TRUE(wizard.Shown());
+        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Next >"));
+        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Install"));
+        HWND question = wizard.WaitForMessage(kRunningQuestion);
+        ASSERT_TRUE(question) << "the installer did not ask to close the running program";
+        ::PostMessageW(question, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(wizard.Shows(L"&Finish"));
+        EXPECT_TRUE(glint->WaitForExit(1s)) << "the program still runs after the installation";
+        EXPECT_TRUE(e2e::settings::Read(L"MainLeft"))
+            << "the program was ended without its closing sequence, which writes its window place";
+        EXPECT_NE(FileIdentity(exe), identity) << "Glint.exe was not replaced";
+        EXPECT_TRUE(FileBytes(exe) == FileBytes(ZipFile(L"Glint.exe")));
+        EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
+
+        // Finish, with the box that starts the program as it comes: the
+        // program starts where the shortcut starts it.
+        HWND startNow = FindDescendant(wizard.window(), kStartNowBox);
+        ASSERT_TRUE(startNow) << "no \"" << Narrow(kStartNowBox) << "\" box on the last page";
+        EXPECT_EQ(::SendMessageW(startNow, BM_GETCHECK, 0, 0), BST_CHECKED);
+        wizard.Press(IDOK);
+        EXPECT_EQ(wizard.Ended(), std::optional<DWORD>(0));
+        const Started again = FindRunningProgram(exe);
+        ASSERT_TRUE(again.process) << again.problem;
+        e2e::Glint restarted(e2e::Glint::Process{again.process, again.pid});
+        ASSERT_TRUE(restarted.Started()) << restarted.StartProblem();
+        const std::wstring capture = CapturesFolder() + L"\\ZenthaPix0.bmp";
+        madeFiles_.push_back(capture);
+        EXPECT_TRUE(CaptureSaves(restarted, capture));
+    }
+}
+
+}  // namespace
+}  // namespace release
