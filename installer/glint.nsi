@@ -59,6 +59,9 @@ VIAddVersionKey /LANG=1033 "OriginalFilename" "Glint-${GLINT_VERSION}-setup.exe"
 
 !define MUI_ICON "${__FILEDIR__}/../resources/glint.ico"
 !define MUI_UNICON "${__FILEDIR__}/../resources/glint.ico"
+; scripts/gen-installer-art makes it from the program's tile and icon.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
+!define MUI_UNWELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/wizard.bmp"
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "This installs ${GLINT_NAME} ${GLINT_VERSION} for you alone: \
@@ -69,8 +72,8 @@ $_CLICK"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${GLINT_NAME} is installed. Start it from the Start menu: \
-its captures are saved in Pictures\Glint."
+!define MUI_FINISHPAGE_TEXT "${GLINT_NAME} is installed.$\r$\n$\r$\nStarted from the \
+Start menu, it saves its captures in your Pictures\Glint folder."
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${GLINT_NAME} now"
 !define MUI_FINISHPAGE_RUN_FUNCTION StartFromShortcutFolder
