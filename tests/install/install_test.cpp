@@ -161,7 +161,7 @@ TEST_F(InstallTest, ProgramFileInUseIsLeftWholeAndTheInstallationFails) {
     EXPECT_TRUE(UninstallQuietly());
 }
 
-TEST_F(InstallTest, ChosenFolderIsUsedAndWhatThePlayerPutThereStays) {
+TEST_F(InstallTest, ChosenFolderIsKeptAndWhatThePlayerPutThereStays) {
     const std::wstring games = UserFolder(CSIDL_PROFILE) + L"\\Games";
     madeFolders_.push_back(games);
     const std::wstring folder = games + L"\\Zentha Tools";
@@ -169,17 +169,24 @@ TEST_F(InstallTest, ChosenFolderIsUsedAndWhatThePlayerPutThereStays) {
     ASSERT_TRUE(Install(L"/S /D=" + folder));
     EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
     EXPECT_FALSE(Exists(DefaultInstallFolder()));
+    // The next version goes where this one is.
+    ASSERT_TRUE(Install());
+    EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
+    EXPECT_FALSE(Exists(DefaultInstallFolder())) << "a second copy in the default folder";
     ExpectShortcut(folder);
     ExpectUninstallEntry(folder);
 
-    // A capture saved beside the program (a copy started from its folder).
+    // A capture saved beside the program by a copy started from its folder,
+    // which still runs when the player uninstalls.
     auto glint = StartIn(folder + L"\\Glint.exe", folder);
     ASSERT_TRUE(glint && glint->Started()) << (glint ? glint->StartProblem() : "");
     ASSERT_TRUE(CaptureSaves(*glint, folder + L"\\ZenthaPix0.bmp"));
-    ::PostMessageW(glint->main(), WM_CLOSE, 0, 0);
-    ASSERT_TRUE(glint->WaitForExit());
+    ASSERT_FALSE(e2e::settings::Read(L"MainLeft"));
 
     ASSERT_TRUE(UninstallQuietly());
+    EXPECT_TRUE(glint->WaitForExit(1s)) << "the uninstaller left the program running";
+    EXPECT_TRUE(e2e::settings::Read(L"MainLeft"))
+        << "the program was ended without its closing sequence, which writes its window place";
     EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"ZenthaPix0.bmp"});
     EXPECT_FALSE(Exists(ShortcutPath()));
     EXPECT_FALSE(RegKeyExists(kUninstallKey));
