@@ -88,4 +88,14 @@ std::unique_ptr<e2e::Glint> InstallTest::StartIn(const std::wstring& exe,
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult InstallTest::ClosedThePoliteWay(e2e::Glint& glint) {
+    // By the time the installer or uninstaller has ended, so has the program.
+    if (!glint.WaitForExit(1s)) return ::testing::AssertionFailure() << "the program still runs";
+    if (!e2e::settings::Read(L"MainLeft")) {
+        return ::testing::AssertionFailure()
+               << "the program was ended without its closing sequence (no window place written)";
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace release

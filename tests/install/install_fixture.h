@@ -36,6 +36,10 @@ protected:
     // Presses Capture and waits for `file` to be saved with the window back
     // and no message shown.
     static ::testing::AssertionResult CaptureSaves(e2e::Glint& glint, const std::wstring& file);
+    // The program has ended through its own closing sequence, as its close
+    // box ends it: that sequence writes its window place, which nothing else
+    // writes (the test starts it without one).
+    static ::testing::AssertionResult ClosedThePoliteWay(e2e::Glint& glint);
 
     // Files the test made outside the installation, removed at the end.
     std::vector<std::wstring> madeFiles_;

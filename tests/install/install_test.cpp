@@ -110,7 +110,6 @@ TEST_F(InstallTest, SilentInstallStartCaptureReinstallAndUninstall) {
     ASSERT_TRUE(glint && glint->Started()) << (glint ? glint->StartProblem() : "");
     ASSERT_TRUE(CaptureSaves(*glint, capture));
     EXPECT_FALSE(Exists(folder + L"\\Installed0.bmp")) << "a capture in the program's folder";
-    // Only a close of the program writes its window place.
     ASSERT_FALSE(e2e::settings::Read(L"MainLeft"));
 
     // Installing again while it runs closes it the polite way and replaces
@@ -118,9 +117,7 @@ TEST_F(InstallTest, SilentInstallStartCaptureReinstallAndUninstall) {
     const auto before = FileIdentity(exe);
     ASSERT_TRUE(before);
     ASSERT_TRUE(Install());
-    EXPECT_TRUE(glint->WaitForExit(5s)) << "the running program was not closed";
-    EXPECT_TRUE(e2e::settings::Read(L"MainLeft"))
-        << "the program was ended without its closing sequence, which writes its window place";
+    EXPECT_TRUE(ClosedThePoliteWay(*glint));
     EXPECT_NE(FileIdentity(exe), before) << "Glint.exe was written over in place, not replaced";
     EXPECT_TRUE(FileBytes(exe) == FileBytes(ZipFile(L"Glint.exe")));
     EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
@@ -184,9 +181,7 @@ TEST_F(InstallTest, ChosenFolderIsKeptAndWhatThePlayerPutThereStays) {
     ASSERT_FALSE(e2e::settings::Read(L"MainLeft"));
 
     ASSERT_TRUE(UninstallQuietly());
-    EXPECT_TRUE(glint->WaitForExit(1s)) << "the uninstaller left the program running";
-    EXPECT_TRUE(e2e::settings::Read(L"MainLeft"))
-        << "the program was ended without its closing sequence, which writes its window place";
+    EXPECT_TRUE(ClosedThePoliteWay(*glint));
     EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"ZenthaPix0.bmp"});
     EXPECT_FALSE(Exists(ShortcutPath()));
     EXPECT_FALSE(RegKeyExists(kUninstallKey));

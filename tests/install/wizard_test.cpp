@@ -75,6 +75,19 @@ public:
         });
         return found;
     }
+    // Clicks through the first pages to Install, and waits for the
+    // question whether to close the running program.
+    ::testing::AssertionResult AsksAboutTheRunningProgram(HWND& question) const {
+        if (auto shown = Shown(); !shown) return shown;
+        if (auto next = PressWhenShown(IDOK, L"&Next >"); !next) return next;
+        if (auto install = PressWhenShown(IDOK, L"&Install"); !install) return install;
+        question = WaitForMessage(kRunningQuestion);
+        if (!question) {
+            return ::testing::AssertionFailure()
+                   << "the installer did not ask to close the running program";
+        }
+        return ::testing::AssertionSuccess();
+    }
     // Waits for the installer to end; its exit code.
     std::optional<DWORD> Ended() const {
         if (!e2e::WaitFor([&] {
@@ -104,11 +117,8 @@ TEST_F(InstallTest, WizardAsksBeforeClosingTheRunningProgram) {
     {
         SCOPED_TRACE("declined");
         Wizard wizard;
-        ASSERT_TRUE(wizard.Shown());
-        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Next >"));
-        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Install"));
-        HWND question = wizard.WaitForMessage(kRunningQuestion);
-        ASSERT_TRUE(question) << "the installer did not ask to close the running program";
+        HWND question = nullptr;
+        ASSERT_TRUE(wizard.AsksAboutTheRunningProgram(question));
         ::PostMessageW(question, WM_COMMAND, IDCANCEL, 0);
         ASSERT_TRUE(wizard.Shows(L"Installation Aborted"));
         wizard.Press(IDCANCEL);
@@ -116,22 +126,18 @@ TEST_F(InstallTest, WizardAsksBeforeClosingTheRunningProgram) {
         ASSERT_TRUE(code) << "the installer did not end at Cancel";
         EXPECT_NE(*code, 0u) << "an aborted installation ended as a success";
         EXPECT_FALSE(glint->Exited()) << "the program was closed although the player declined";
+        EXPECT_FALSE(e2e::settings::Read(L"MainLeft"));
         EXPECT_EQ(FileIdentity(exe), identity) << "Glint.exe was replaced";
         EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
     }
     {
         SCOPED_TRACE("agreed");
         Wizard wizard;
-        ASSERT_TRUE(wizard.Shown());
-        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Next >"));
-        ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Install"));
-        HWND question = wizard.WaitForMessage(kRunningQuestion);
-        ASSERT_TRUE(question) << "the installer did not ask to close the running program";
+        HWND question = nullptr;
+        ASSERT_TRUE(wizard.AsksAboutTheRunningProgram(question));
         ::PostMessageW(question, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(wizard.Shows(L"&Finish"));
-        EXPECT_TRUE(glint->WaitForExit(1s)) << "the program still runs after the installation";
-        EXPECT_TRUE(e2e::settings::Read(L"MainLeft"))
-            << "the program was ended without its closing sequence, which writes its window place";
+        EXPECT_TRUE(ClosedThePoliteWay(*glint));
         EXPECT_NE(FileIdentity(exe), identity) << "Glint.exe was not replaced";
         EXPECT_TRUE(FileBytes(exe) == FileBytes(ZipFile(L"Glint.exe")));
         EXPECT_EQ(FolderEntries(folder), kInstalledFiles);
