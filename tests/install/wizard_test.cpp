@@ -11,15 +11,19 @@ using e2e::Narrow;
 inline constexpr wchar_t kRunningQuestion[] = L"The Bramblegate Screenshot Utility is running.";
 inline constexpr wchar_t kStartNowBox[] = L"Start The Bramblegate Screenshot Utility now";
 
-// The installer's window (its pages inside) and the message boxes it shows.
+// The installer's (or the uninstaller's) window, its pages inside, and the
+// message boxes it shows.
 class Wizard {
 public:
-    Wizard() : started_(StartProgram(SetupProgram(), L"", L"")) {
+    // Starts it and waits for its first page, which shows `firstButton`.
+    explicit Wizard(const std::wstring& program = SetupProgram(),
+                    const std::wstring& arguments = L"", const wchar_t* firstButton = L"&Next >")
+        : started_(StartProgram(program, arguments, L"")) {
         if (!started_.process) return;
         e2e::WaitFor([&] {
             for (HWND window : TopWindows(started_.pid, L"#32770")) {
                 if (::GetDlgItem(window, IDOK) && ::GetDlgItem(window, IDCANCEL) &&
-                    FindDescendant(window, L"&Next >")) {
+                    FindDescendant(window, firstButton)) {
                     window_ = window;
                 }
             }
@@ -157,6 +161,31 @@ TEST_F(InstallTest, WizardAsksBeforeClosingTheRunningProgram) {
         madeFiles_.push_back(capture);
         EXPECT_TRUE(CaptureSaves(restarted, capture));
     }
+}
+
+TEST_F(InstallTest, UninstallerSaysOnItsLastPageThatCapturesAndSettingsStay) {
+    ASSERT_TRUE(Install());
+    e2e::settings::Write(L"LastCaption", L"Kept");
+    const std::wstring folder = DefaultInstallFolder();
+    // _?= runs the uninstaller in place instead of from a copy of itself, so
+    // this is its process; it cannot remove its own file then.
+    Wizard wizard(folder + L"\\Uninstall.exe", L"_?=" + folder, L"&Uninstall");
+    ASSERT_TRUE(wizard.Shown());
+    wizard.Press(IDOK);
+    ASSERT_TRUE(wizard.Shows(L"&Finish"));
+    const std::wstring text = StaticTexts(wizard.window());
+    for (const wchar_t* said : {L"Your captures were left where they are",
+                                L"so were your settings, under "
+                                L"HKEY_CURRENT_USER\\Software\\The Bramblegate Screenshot Utility"}) {
+        EXPECT_NE(text.find(said), std::wstring::npos)
+            << "the last page does not say \"" << Narrow(said) << "\": " << Narrow(text);
+    }
+    wizard.Press(IDOK);
+    EXPECT_EQ(wizard.Ended(), std::optional<DWORD>(0));
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::wstring>{L"Uninstall.exe"});
+    EXPECT_FALSE(Exists(ShortcutPath()));
+    EXPECT_FALSE(RegKeyExists(kUninstallKey));
+    EXPECT_EQ(e2e::settings::Read(L"LastCaption"), L"Kept");
 }
 
 }  // namespace
