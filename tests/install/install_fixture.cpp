@@ -33,8 +33,8 @@ void InstallTest::TearDown() {
     const RunResult run = RunToEnd(L"\"" + SetupProgram() + L"\" " + arguments);
     if (!run.ended) return ::testing::AssertionFailure() << run.problem;
     if (run.exitCode != 0) {
-        return ::testing::AssertionFailure()
-               << "the installer (" << Narrow(arguments) << ") ended with exit code " << run.exitCode;
+        return ::testing::AssertionFailure() << "the installer (" << Narrow(arguments)
+                                             << ") ended with exit code " << run.exitCode;
     }
     return ::testing::AssertionSuccess();
 }

@@ -16,10 +16,10 @@ namespace release {
 
 // What an installation folder holds, sorted.
 inline const std::vector<std::wstring> kInstalledFiles = {L"Glint.exe", L"README.txt",
-                                                         L"Uninstall.exe"};
+                                                          L"Uninstall.exe"};
 
 class InstallTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -31,8 +31,7 @@ protected:
     // Starts the installed program as the Start-menu shortcut does.
     std::unique_ptr<e2e::Glint> StartFromShortcut();
     // Starts a program in a folder and waits for its main window.
-    static std::unique_ptr<e2e::Glint> StartIn(const std::wstring& exe,
-                                               const std::wstring& folder);
+    static std::unique_ptr<e2e::Glint> StartIn(const std::wstring& exe, const std::wstring& folder);
     // Presses Capture and waits for `file` to be saved with the window back
     // and no message shown.
     static ::testing::AssertionResult CaptureSaves(e2e::Glint& glint, const std::wstring& file);

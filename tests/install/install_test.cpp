@@ -16,7 +16,9 @@ bool SamePath(const std::wstring& a, const std::wstring& b) {
     return ::lstrcmpiW(a.c_str(), b.c_str()) == 0;
 }
 
-std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+std::wstring Quoted(const std::wstring& path) {
+    return L"\"" + path + L"\"";
+}
 
 void ExpectVersionRecord(const std::wstring& path, const std::wstring& description) {
     SCOPED_TRACE(Narrow(path));

@@ -49,8 +49,7 @@ std::wstring VersionText() {
 }
 
 std::vector<WORD> FileVersionNumbers() {
-    return {GLINT_VERSION_MAJOR, GLINT_VERSION_MINOR, GLINT_VERSION_BUILD,
-            GLINT_VERSION_REVISION};
+    return {GLINT_VERSION_MAJOR, GLINT_VERSION_MINOR, GLINT_VERSION_BUILD, GLINT_VERSION_REVISION};
 }
 
 std::wstring Environment(const wchar_t* name) {
@@ -63,7 +62,9 @@ std::wstring DistFile(const std::wstring& name) {
     return Joined(RequiredEnvironment(L"GLINT_DIST"), name);
 }
 
-std::wstring SetupProgram() { return DistFile(L"Glint-" + VersionText() + L"-setup.exe"); }
+std::wstring SetupProgram() {
+    return DistFile(L"Glint-" + VersionText() + L"-setup.exe");
+}
 
 std::wstring ZipFile(const std::wstring& name) {
     return Joined(RequiredEnvironment(L"GLINT_ZIP_DIR"), name);
@@ -83,7 +84,9 @@ std::wstring ShortcutPath() {
     return Joined(UserFolder(CSIDL_PROGRAMS), std::wstring(kProductName) + L".lnk");
 }
 
-std::wstring CapturesFolder() { return UserFolder(CSIDL_MYPICTURES) + L"\\Glint"; }
+std::wstring CapturesFolder() {
+    return UserFolder(CSIDL_MYPICTURES) + L"\\Glint";
+}
 
 RunResult RunToEnd(const std::wstring& commandLine, std::chrono::milliseconds timeout) {
     RunResult run;
@@ -266,8 +269,8 @@ std::optional<VersionRecord> ReadVersionRecord(const std::wstring& path) {
     VersionRecord record;
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) &&
-        fixed && length >= sizeof *fixed) {
+    if (::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed &&
+        length >= sizeof *fixed) {
         record.fileVersion = {HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
                               HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
     }
@@ -324,7 +327,8 @@ std::vector<std::vector<std::uint8_t>> IconImages(const std::wstring& path) {
     std::wstring group;
     ::EnumResourceNamesW(module, RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&group));
     const std::vector<std::uint8_t> directory =
-        group.empty() ? std::vector<std::uint8_t>() : ResourceBytes(module, group.c_str(), RT_GROUP_ICON);
+        group.empty() ? std::vector<std::uint8_t>()
+                      : ResourceBytes(module, group.c_str(), RT_GROUP_ICON);
     // GRPICONDIR: three WORDs, then 14-byte entries whose last WORD is the
     // RT_ICON id.
     if (directory.size() >= 6) {
@@ -346,9 +350,9 @@ std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
     if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return {};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
     DWORD read = 0;
-    if (!bytes.empty() && (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                       &read, nullptr) ||
-                           read != bytes.size())) {
+    if (!bytes.empty() &&
+        (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+         read != bytes.size())) {
         return {};
     }
     return bytes;
@@ -402,8 +406,8 @@ std::optional<std::wstring> RegText(const wchar_t* key, const wchar_t* name) {
         return std::nullopt;
     }
     std::wstring value(size / sizeof(wchar_t), L'\0');
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value.data(),
-                       &size) != ERROR_SUCCESS) {
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
+        ERROR_SUCCESS) {
         return std::nullopt;
     }
     value.resize(size / sizeof(wchar_t));

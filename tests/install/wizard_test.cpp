@@ -14,7 +14,7 @@ inline constexpr wchar_t kStartNowBox[] = L"Start The Bramblegate Screenshot Uti
 // The installer's (or the uninstaller's) window, its pages inside, and the
 // message boxes it shows.
 class Wizard {
-public:
+  public:
     // Starts it and waits for its first page, which shows `firstButton`.
     explicit Wizard(const std::wstring& program = SetupProgram(),
                     const std::wstring& arguments = L"", const wchar_t* firstButton = L"&Next >")
@@ -94,9 +94,8 @@ public:
     }
     // Waits for the installer to end; its exit code.
     std::optional<DWORD> Ended() const {
-        if (!e2e::WaitFor([&] {
-                return ::WaitForSingleObject(started_.process, 0) == WAIT_OBJECT_0;
-            })) {
+        if (!e2e::WaitFor(
+                [&] { return ::WaitForSingleObject(started_.process, 0) == WAIT_OBJECT_0; })) {
             return std::nullopt;
         }
         DWORD code = 0;
@@ -104,7 +103,7 @@ public:
         return code;
     }
 
-private:
+  private:
     Started started_;
     HWND window_ = nullptr;
 };
@@ -174,9 +173,10 @@ TEST_F(InstallTest, UninstallerSaysOnItsLastPageThatCapturesAndSettingsStay) {
     wizard.Press(IDOK);
     ASSERT_TRUE(wizard.Shows(L"&Finish"));
     const std::wstring text = StaticTexts(wizard.window());
-    for (const wchar_t* said : {L"Your captures were left where they are",
-                                L"so were your settings, under "
-                                L"HKEY_CURRENT_USER\\Software\\The Bramblegate Screenshot Utility"}) {
+    for (const wchar_t* said :
+         {L"Your captures were left where they are",
+          L"so were your settings, under "
+          L"HKEY_CURRENT_USER\\Software\\The Bramblegate Screenshot Utility"}) {
         EXPECT_NE(text.find(said), std::wstring::npos)
             << "the last page does not say \"" << Narrow(said) << "\": " << Narrow(text);
     }
