@@ -24,8 +24,10 @@ GrabResult CaptureCommand::Grab(const CaptureArea& area, unique_hbitmap& kept,
     if (!bitmap) return GrabResult::ScreenUnreadable;
     const HGDIOBJ displaced = ::SelectObject(memory.get(), bitmap.get());
     if (!displaced || displaced == HGDI_ERROR) return GrabResult::ScreenUnreadable;
+    bool taken = false;
     bool copied = false;
     auto copy = [&] {
+        taken = true;
         copied = ::BitBlt(memory.get(), 0, 0, width, height, display.get(), area.left, area.top,
                           SRCCOPY) != FALSE;
         return copied;
@@ -33,12 +35,19 @@ GrabResult CaptureCommand::Grab(const CaptureArea& area, unique_hbitmap& kept,
     if (uncovered) {
         // The grab itself tells whether the programs underneath have
         // repainted what the main window left; only then is it taken again.
+        // A palette display's grab does not compare with the screen's words:
+        // there the screen is read first and the grab taken once it is clear.
+        const bool palette = (::GetDeviceCaps(display.get(), RASTERCAPS) & RC_PALETTE) != 0;
         uncovered->WaitForRepaint(kRepaintWaitBoundMs, [&] {
+            if (palette) {
+                taken = false;
+                return uncovered->StillShownOnScreen() || !copy();
+            }
             return copy() && uncovered->StillShownIn(memory.get());
         });
-    } else {
-        copy();
     }
+    // Without a wait, or at its bound, the screen as it is.
+    if (!taken) copy();
     if (!copied) return GrabResult::ScreenUnreadable;
 
     HWND active = ::GetActiveWindow();

@@ -87,16 +87,12 @@ bool UncoveredArea::LooksLikeBefore(const std::vector<std::uint32_t>& now) const
     return same * 10 >= now.size() * 9;
 }
 
-bool UncoveredArea::StillShowsOldPixels() const {
+bool UncoveredArea::StillShownOnScreen() const {
     return !before_.empty() && LooksLikeBefore(ReadScreen(area_));
 }
 
 bool UncoveredArea::StillShownIn(HDC grabbed) const {
     if (before_.empty()) return false;
-    // A palette bitmap is read through its context's own palette, not the
-    // screen's, so its words would not compare with the screen's: read the
-    // screen itself there.
-    if (::GetDeviceCaps(grabbed, RASTERCAPS) & RC_PALETTE) return StillShowsOldPixels();
     const RECT inGrab{area_.left - capture_.left, area_.top - capture_.top,
                       area_.right - capture_.left, area_.bottom - capture_.top};
     return LooksLikeBefore(ReadPixels(grabbed, inGrab));
@@ -115,7 +111,7 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
     // Whether the old pixels are still there: in the grab when there is one,
     // else on the screen.
     auto stillShown = [&] {
-        if (!grab) return StillShowsOldPixels();
+        if (!grab) return StillShownOnScreen();
         grabbed = true;
         return grab();
     };

@@ -39,12 +39,13 @@ public:
 
     // Whether a grab of the capture rectangle, held in `grabbed` with the
     // rectangle's top-left corner at (0, 0), still shows the window's old
-    // pixels.
+    // pixels. Not on a palette display, whose grab is read through its
+    // context's palette and so does not compare with the screen's words.
     bool StillShownIn(HDC grabbed) const;
+    // Whether the screen itself still shows them.
+    bool StillShownOnScreen() const;
 
-private:
-    bool StillShowsOldPixels() const;
-    bool LooksLikeBefore(const std::vector<std::uint32_t>& now) const;
+private:    bool LooksLikeBefore(const std::vector<std::uint32_t>& now) const;
 
     RECT capture_{};
     RECT area_{};  // the window's part of the rectangle, in screen pixels
