@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "capture/bmp_file.h"
 #include "capture/repaint_wait.h"
 #include "tests/e2e/glint_process.h"
+#include "tests/support/reference_bmp.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "app/menu_ids.h"
 #include "bench/bench_common.h"
-#include "capture/bmp_file.h"
+#include "bmp/bmp_writer.h"
 #include "tests/e2e/glint_process.h"
 #include "viewer/frmPicView_design.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
 
 namespace {
 

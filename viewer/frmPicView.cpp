@@ -5,9 +5,9 @@
 
 #include "app/frmMain.h"
 #include "backdrop/tile_backdrop.h"
+#include "bmp/bmp_reader.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
-#include "viewer/bmp_reader.h"
 #include "viewer/frmPicView_design.h"
 
 namespace glint {

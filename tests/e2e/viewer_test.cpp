@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
+#include "bmp/bmp_reader.h"
+#include "bmp/bmp_writer.h"
 #include "glint_process.h"
 #include "platform/fonts.h"
-#include "viewer/bmp_reader.h"
 #include "viewer/frmPicView_design.h"
 #include "window_pixels.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "capture/bmp_file.h"
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
+#include "tests/support/reference_bmp.h"
 
 namespace {
 

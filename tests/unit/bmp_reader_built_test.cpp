@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
+#include "bmp/bmp_reader.h"
+#include "tests/support/reference_bmp.h"
 #include "tests/unit/bmp_problem_print.h"
-#include "viewer/bmp_reader.h"
 
 // The cases name only the fields they change; GCC 12 takes the rest, left to
 // their default member initializers, for forgotten ones.

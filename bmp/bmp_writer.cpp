@@ -1,4 +1,4 @@
-#include "capture/bmp_file.h"
+#include "bmp/bmp_writer.h"
 
 #include <limits>
 
@@ -109,76 +109,6 @@ std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
     if (pixels.size() != imageSize) return {};
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
-}
-
-std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file) {
-    BmpLayout layout;
-    const std::size_t mostPixels = std::size_t{kMaxSide} * kMaxSide;
-    if (ReadBmpLayout(file, mostPixels, layout) != BmpProblem::None) return std::nullopt;
-    if (layout.infoHeaderSize < kInfoHeaderSize) return std::nullopt;
-    if (layout.compression != kBiRgb && layout.compression != kBiBitfields) return std::nullopt;
-
-    ParsedBmp bmp;
-    bmp.dib.width = layout.width;
-    bmp.dib.height = layout.height;
-    bmp.topDown = layout.topDown;
-    bmp.dib.bitsPerPixel = layout.bitsPerPixel;
-    bmp.dib.compression = layout.compression;
-    if (layout.compression == kBiBitfields) {
-        bmp.dib.masks = {layout.masks[0], layout.masks[1], layout.masks[2]};
-    }
-    if (layout.bitsPerPixel <= 8) {
-        // The whole declared table, not the part the viewer would settle for.
-        const std::size_t most = std::size_t{1} << layout.bitsPerPixel;
-        if (layout.coloursDeclared > most ||
-            layout.pixelOffset < layout.colourTableAt + 4 * layout.coloursDeclared) {
-            return std::nullopt;
-        }
-        for (std::size_t i = 0; i < layout.coloursDeclared; ++i) {
-            bmp.dib.colourTable.push_back(ReadLe32(file, layout.colourTableAt + 4 * i) &
-                                          0x00ffffff);
-        }
-    }
-    if (!HasValidLayout(bmp.dib)) return std::nullopt;
-
-    bmp.stride = DibStride(bmp.dib.width, bmp.dib.bitsPerPixel);
-    bmp.pixelOffset = layout.pixelOffset;
-    const std::size_t imageSize = bmp.stride * static_cast<std::size_t>(bmp.dib.height);
-    if (imageSize > file.size() - bmp.pixelOffset) return std::nullopt;
-    return bmp;
-}
-
-std::uint32_t BmpPixel(const ParsedBmp& bmp, std::span<const std::uint8_t> file, std::int32_t x,
-                       std::int32_t y) {
-    const std::int32_t row = bmp.topDown ? y : bmp.dib.height - 1 - y;
-    const std::size_t at = bmp.pixelOffset + bmp.stride * static_cast<std::size_t>(row);
-    const auto col = static_cast<std::size_t>(x);
-    const DibDescription& dib = bmp.dib;
-    switch (dib.bitsPerPixel) {
-        case 1:
-        case 4:
-        case 8: {
-            const std::size_t bit = col * dib.bitsPerPixel;
-            const std::uint32_t byte = file[at + bit / 8];
-            const unsigned shift = static_cast<unsigned>(8 - dib.bitsPerPixel - bit % 8);
-            const std::uint32_t index = (byte >> shift) & ((1u << dib.bitsPerPixel) - 1);
-            return index < dib.colourTable.size() ? dib.colourTable[index] : 0;
-        }
-        case 24:
-            return ReadLe16(file, at + 3 * col) | (std::uint32_t{file[at + 3 * col + 2]} << 16);
-        default: {
-            const bool wide = dib.bitsPerPixel == 32;
-            const std::uint32_t pixel =
-                wide ? ReadLe32(file, at + 4 * col) : ReadLe16(file, at + 2 * col);
-            std::array<std::uint32_t, 3> masks = dib.masks;
-            if (dib.compression == kBiRgb) {
-                masks = wide ? std::array<std::uint32_t, 3>{0xff0000, 0xff00, 0xff}
-                             : std::array<std::uint32_t, 3>{0x7c00, 0x3e0, 0x1f};
-            }
-            return (ScaleMaskedChannel(pixel, masks[0]) << 16) |
-                   (ScaleMaskedChannel(pixel, masks[1]) << 8) | ScaleMaskedChannel(pixel, masks[2]);
-        }
-    }
 }
 
 }  // namespace glint

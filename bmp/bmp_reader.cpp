@@ -1,10 +1,10 @@
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-#include "capture/bmp_layout.h"
+#include "bmp/bmp_layout.h"
 
 namespace glint {
 

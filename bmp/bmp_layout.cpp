@@ -1,4 +1,4 @@
-#include "capture/bmp_layout.h"
+#include "bmp/bmp_layout.h"
 
 #include <algorithm>
 #include <bit>

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/bmp_layout.h"  // BmpProblem
+#include "bmp/bmp_layout.h"  // BmpProblem
 
 namespace glint {
 

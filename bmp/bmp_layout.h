@@ -1,7 +1,6 @@
 // Where a .bmp file keeps its picture, read from its headers and checked
 // against the file's length: the one place that trusts nothing a header says.
-// The picture viewer's decoder and the program's own file checks both start
-// here.
+// The picture viewer's decoder starts here.
 // Portable: no Win32 here.
 #pragma once
 
