@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace glint {
 
@@ -16,11 +15,5 @@ namespace glint {
 // Returns the system error code, 0 on success.
 unsigned long WriteFileAtomically(const std::wstring& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts);
-
-// Reads the file, or its first `maxBytes` when it is longer, into `bytes`,
-// sharing it with every other reader and writer. Returns the system error
-// code, 0 on success.
-unsigned long ReadFileBytes(const std::wstring& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes);
 
 }  // namespace glint

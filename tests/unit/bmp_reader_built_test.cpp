@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
@@ -177,7 +176,9 @@ TEST(BmpReaderBuiltTest, HeadersAndDepthsTheSuiteLacks) {
          {.colours = kFour, .pixels = {0, 0, 0, 0}, .pixelOffset = 40},
           BmpProblem::BadPixelOffset, {}},
         {"pixels where the colours should be",
-         {.colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::BadPixelOffset, {}},
+         {.colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::NoColourTable, {}},
+        {"pixels where the colours should be, after a core header",
+         {.headerSize = 12, .colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::NoColourTable, {}},
         {"pixels past the end",
          {.coloursUsed = 4, .colours = kFour, .pixels = {0, 0, 0, 0}, .pixelOffset = 0xffffffff},
           BmpProblem::Truncated, {}},
@@ -261,7 +262,8 @@ TEST(BmpReaderBuiltTest, HeaderFieldsOutOfRange) {
     const Bytes px = {0, 0, 0, 0};
     // clang-format off
     RunCases({
-        {"header size 20", {.headerSize = 20, .pixels = px}, BmpProblem::BadHeaderSize, {}},
+        {"header size 15", {.headerSize = 15, .pixels = px}, BmpProblem::BadHeaderSize, {}},
+        {"header size 65", {.headerSize = 65, .pixels = px}, BmpProblem::BadHeaderSize, {}},
         {"header size 66", {.headerSize = 66, .pixels = px}, BmpProblem::BadHeaderSize, {}},
         {"no planes", {.planes = 0, .colours = kFour, .pixels = px}, BmpProblem::BadPlanes, {}},
         {"two planes", {.planes = 2, .colours = kFour, .pixels = px}, BmpProblem::BadPlanes, {}},
@@ -306,6 +308,23 @@ TEST(BmpReaderBuiltTest, HeaderFieldsOutOfRange) {
          BmpProblem::TooLarge, {}},
     });
     // clang-format on
+}
+
+// An OS/2 2.x header may end anywhere from its bit count on: the bytes it
+// leaves out are zero, so up to 32 bytes the colour count is absent and the
+// whole table counts; from 33 on its low byte, 2, is there.
+TEST(BmpReaderBuiltTest, Os2HeadersOfEveryLengthFrom16To64) {
+    for (std::uint32_t length = 16; length <= 64; ++length) {
+        if (length == 40 || length == 52 || length == 56) continue;  // the Windows headers
+        SCOPED_TRACE("header of " + std::to_string(length) + " bytes");
+        const Bmp bmp = {.headerSize = length, .width = 4, .coloursUsed = 2, .colours = kFour,
+                         .pixels = {0, 1, 2, 3}};
+        const BmpDecodeResult result = DecodeBmp(bmp.Build());
+        ASSERT_EQ(result.problem, BmpProblem::None);
+        const Pixels all = {G, R, N, B};
+        const Pixels two = {G, R, K, K};
+        EXPECT_EQ(result.picture->pixels, length > 32 ? two : all);
+    }
 }
 
 TEST(BmpReaderBuiltTest, ThePixelCapIsExact) {
@@ -390,10 +409,9 @@ TEST(BmpReaderBuiltTest, RleEscapesAndEdges) {
     // clang-format on
 }
 
-// The viewer shows the program's own captures as the program's file check
-// reads them, at every depth a display gives, and fast enough for a
-// selection in the list to show at once.
-TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
+// The viewer shows the program's own captures as the tests' plain reader
+// reads them, at every depth a display gives. (How fast: bench/viewer.)
+TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeAsWritten) {
     struct Depth {
         const char* what;
         std::uint16_t bits;
@@ -401,6 +419,8 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
         std::array<std::uint32_t, 3> masks;
     } const depths[] = {
         {"32 bpp", 32, kBiBitfields, {0xff0000, 0xff00, 0xff}},
+        {"32 bpp, no masks", 32, kBiRgb, {}},
+        {"32 bpp, other masks", 32, kBiBitfields, {0xff, 0xff00, 0xff0000}},
         {"16 bpp 5-6-5", 16, kBiBitfields, {0xf800, 0x7e0, 0x1f}},
         {"16 bpp 5-5-5", 16, kBiBitfields, {0x7c00, 0x3e0, 0x1f}},
         {"24 bpp", 24, kBiRgb, {}},
@@ -419,14 +439,7 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
         const Bytes file = EncodeBmpFile(dib, rows);
         const auto parsed = ParseBmpFile(file);
         ASSERT_TRUE(parsed);
-
-        auto fastest = std::chrono::steady_clock::duration::max();
-        BmpDecodeResult result;
-        for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            result = DecodeBmp(file);
-            fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
-        }
+        const BmpDecodeResult result = DecodeBmp(file);
         ASSERT_TRUE(result.picture);
         for (std::int32_t y = 0; y < 480; ++y) {
             for (std::int32_t x = 0; x < 640; ++x) {
@@ -435,15 +448,12 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
                     << x << ", " << y;
             }
         }
-        // About 1 ms here, a few under the sanitizers; the bound only catches
-        // a decoder gone pixel-by-pixel slow.
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count(), 100);
     }
 }
 
 TEST(BmpReaderBuiltTest, EveryProblemHasItsOwnText) {
     std::vector<std::wstring> seen;
-    for (int i = 1; i <= static_cast<int>(BmpProblem::UnsupportedCompression); ++i) {
+    for (int i = 1; i <= static_cast<int>(BmpProblem::Stopped); ++i) {
         const std::wstring text(BmpProblemText(static_cast<BmpProblem>(i)));
         SCOPED_TRACE(i);
         ASSERT_FALSE(text.empty());
@@ -456,6 +466,8 @@ TEST(BmpReaderBuiltTest, EveryProblemHasItsOwnText) {
     EXPECT_EQ(BmpProblemText(BmpProblem::Truncated), L"the file ends before its pixels");
     EXPECT_EQ(BmpProblemText(BmpProblem::NotBmp), L"it is not a bitmap file");
     EXPECT_EQ(BmpProblemText(BmpProblem::TooLarge), L"its picture is larger than 64 megapixels");
+    EXPECT_EQ(BmpProblemText(BmpProblem::NoColourTable),
+              L"its pixels start right after its header, leaving no room for its colour table");
     EXPECT_EQ(BmpProblemText(BmpProblem::UnsupportedJpeg),
               L"it holds a JPEG picture, which the viewer does not show");
 }
