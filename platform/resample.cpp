@@ -97,27 +97,25 @@ struct Divider {
 };
 
 // Adds the pixels of `row`, each times its weights, into the target columns
-// of `line` for a shrinking axis: walks the source pixels and the target
-// columns side by side.
+// of `line` for a shrinking axis: walks runs of equal source pixels (a whole
+// row of them, from an RLE file) and the target columns side by side.
 void ShrinkRowPlain(const RowScaler::Axis& axis, const std::uint32_t* row, double* line) {
-    std::int64_t i = 0;
-    std::int64_t boundary = axis.source;  // where target index i ends
-    std::int64_t position = 0;
-    for (std::int64_t s = 0; s < axis.source; ++s) {
+    for (std::int64_t s = 0; s < axis.source;) {
         const std::uint32_t pixel = row[s];
-        std::int64_t left = axis.target;  // of this source pixel's span
-        while (left > 0) {
-            const std::int64_t take = std::min(left, boundary - position);
+        std::int64_t end = s + 1;
+        while (end < axis.source && row[end] == pixel) ++end;
+        // The run covers [s target, end target) in units of 1 / target
+        // source pixels; target column i covers [i source, (i + 1) source).
+        std::int64_t from = s * axis.target;
+        const std::int64_t to = end * axis.target;
+        for (std::int64_t i = from / axis.source; pixel != 0 && from < to; ++i) {
+            const std::int64_t take = std::min(to, (i + 1) * axis.source) - from;
             double* out = line + 4 * i;
             const auto w = static_cast<double>(take);
             for (int c = 0; c < 4; ++c) out[c] += w * Channel(pixel, c);
-            left -= take;
-            position += take;
-            if (position == boundary) {
-                ++i;
-                boundary += axis.source;
-            }
+            from += take;
         }
+        s = end;
     }
 }
 
@@ -238,6 +236,8 @@ void RowScaler::AddRows(std::int32_t top, std::int32_t count, const std::uint32_
     const std::int64_t first = std::max<std::int64_t>(top, 0);
     const std::int64_t end = std::min<std::int64_t>(std::int64_t{top} + count, y_.source);
     if (first >= end || !row) return;
+    // Rows of 0x00000000 (those an RLE stream skips) add nothing.
+    if (std::all_of(row, row + x_.source, [](std::uint32_t p) { return p == 0; })) return;
     std::fill(line_.begin(), line_.end(), 0.0);
     if (!widthFirst_) {
         for (std::size_t s = 0; s < columns_; ++s) {
