@@ -100,20 +100,30 @@ struct Divider {
 // of `line` for a shrinking axis: walks runs of equal source pixels (a whole
 // row of them, from an RLE file) and the target columns side by side.
 void ShrinkRowPlain(const RowScaler::Axis& axis, const std::uint32_t* row, double* line) {
+    // Positions in units of 1 / target source pixels: source pixel s covers
+    // [s target, (s + 1) target), target column i ends at (i + 1) source.
+    // Kept by adding, not by dividing, which costs dearly in 64 bits on a
+    // 32-bit processor.
+    std::int64_t i = 0;
+    std::int64_t boundary = axis.source;
+    std::int64_t from = 0;
     for (std::int64_t s = 0; s < axis.source;) {
         const std::uint32_t pixel = row[s];
         std::int64_t end = s + 1;
         while (end < axis.source && row[end] == pixel) ++end;
-        // The run covers [s target, end target) in units of 1 / target
-        // source pixels; target column i covers [i source, (i + 1) source).
-        std::int64_t from = s * axis.target;
-        const std::int64_t to = end * axis.target;
-        for (std::int64_t i = from / axis.source; pixel != 0 && from < to; ++i) {
-            const std::int64_t take = std::min(to, (i + 1) * axis.source) - from;
-            double* out = line + 4 * i;
-            const auto w = static_cast<double>(take);
-            for (int c = 0; c < 4; ++c) out[c] += w * Channel(pixel, c);
+        const std::int64_t to = from + (end - s) * axis.target;
+        while (from < to) {
+            const std::int64_t take = std::min(to, boundary) - from;
+            if (pixel != 0) {
+                double* out = line + 4 * i;
+                const auto w = static_cast<double>(take);
+                for (int c = 0; c < 4; ++c) out[c] += w * Channel(pixel, c);
+            }
             from += take;
+            if (from == boundary) {
+                ++i;
+                boundary += axis.source;
+            }
         }
         s = end;
     }

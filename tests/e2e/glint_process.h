@@ -97,6 +97,8 @@ public:
     RECT ClientOnScreen() const;
     bool WaitForExit(std::chrono::milliseconds timeout = 10s);
     bool Exited() const;
+    // The exit code once it has exited (STILL_ACTIVE before).
+    DWORD ExitCode() const;
     // A message box or other dialog of this process, if one is shown.
     HWND FindDialog() const;
     // Waits for one; null when none comes.
