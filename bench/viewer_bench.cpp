@@ -26,6 +26,7 @@
 #include "bmp/bmp_reader.h"
 #include "bmp/bmp_writer.h"
 #include "tests/e2e/glint_process.h"
+#include "tests/support/reference_bmp.h"
 #include "viewer/frmPicView_design.h"
 
 namespace {
@@ -192,27 +193,18 @@ std::vector<std::uint8_t> TallFile() {
     std::vector<std::uint8_t> stream;
     for (int k = 0; k < 200; ++k) stream.insert(stream.end(), {1, 1, 0, 0});
     stream.insert(stream.end(), {0, 1});
-    glint::DibDescription dib{1, 1, 8, glint::kBiRgb, {}, {0x000000, 0xffffff}};
-    std::vector<std::uint8_t> file = glint::EncodeBmpHeader(dib);
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) file[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
-    put32(22, 16'086'020);  // the height
-    put32(30, glint::kBiRle8);
-    put32(34, static_cast<std::uint32_t>(stream.size()));
-    put32(2, static_cast<std::uint32_t>(file.size() + stream.size()));
+    std::vector<std::uint8_t> file =
+        glint::MadeUpBmpHeader(1, 16'086'020, 8, glint::kBiRle8, {0, 0xffffff}, stream.size());
     file.insert(file.end(), stream.begin(), stream.end());
     return file;
 }
 
 // 9,000,000 x 4 at 1 bpp, black and white columns: 36 megapixels in 4.5 MB.
 std::vector<std::uint8_t> StripesFile() {
-    glint::DibDescription dib{1, 4, 1, glint::kBiRgb, {}, {0x000000, 0xffffff}};
-    std::vector<std::uint8_t> file = glint::EncodeBmpHeader(dib);
-    constexpr std::uint32_t kWidth = 9'000'000;
-    const std::size_t stride = (kWidth + 31) / 32 * 4;
-    for (int k = 0; k < 4; ++k) file[18 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(kWidth >> (8 * k));
-    file.resize(file.size() + 4 * stride, 0x55);
+    constexpr std::size_t kStride = (9'000'000 + 31) / 32 * 4;
+    std::vector<std::uint8_t> file =
+        glint::MadeUpBmpHeader(9'000'000, 4, 1, glint::kBiRgb, {0, 0xffffff}, 4 * kStride);
+    file.resize(file.size() + 4 * kStride, 0x55);
     return file;
 }
 

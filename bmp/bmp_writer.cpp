@@ -14,16 +14,6 @@ bool IsSupportedDepth(std::uint16_t bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
 
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-
 bool IsValidMask(std::uint32_t mask, std::uint16_t bits) {
     return mask != 0 && IsContiguousMask(mask, bits);
 }
@@ -76,26 +66,26 @@ std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib) {
     out.reserve(pixelOffset);
     out.push_back('B');
     out.push_back('M');
-    Put32(out, static_cast<std::uint32_t>(fileSize));
-    Put32(out, 0);  // reserved
-    Put32(out, static_cast<std::uint32_t>(pixelOffset));
+    AppendLe32(out, static_cast<std::uint32_t>(fileSize));
+    AppendLe32(out, 0);  // reserved
+    AppendLe32(out, static_cast<std::uint32_t>(pixelOffset));
 
-    Put32(out, kInfoHeaderSize);
-    Put32(out, static_cast<std::uint32_t>(dib.width));
-    Put32(out, static_cast<std::uint32_t>(dib.height));
-    Put16(out, 1);  // planes
-    Put16(out, dib.bitsPerPixel);
-    Put32(out, dib.compression);
-    Put32(out, static_cast<std::uint32_t>(imageSize));
-    Put32(out, 3780);  // 96 dpi in pixels per metre
-    Put32(out, 3780);
-    Put32(out, static_cast<std::uint32_t>(dib.colourTable.size()));
-    Put32(out, 0);  // all colours important
+    AppendLe32(out, kInfoHeaderSize);
+    AppendLe32(out, static_cast<std::uint32_t>(dib.width));
+    AppendLe32(out, static_cast<std::uint32_t>(dib.height));
+    AppendLe16(out, 1);  // planes
+    AppendLe16(out, dib.bitsPerPixel);
+    AppendLe32(out, dib.compression);
+    AppendLe32(out, static_cast<std::uint32_t>(imageSize));
+    AppendLe32(out, 3780);  // 96 dpi in pixels per metre
+    AppendLe32(out, 3780);
+    AppendLe32(out, static_cast<std::uint32_t>(dib.colourTable.size()));
+    AppendLe32(out, 0);  // all colours important
 
     if (dib.compression == kBiBitfields) {
-        for (std::uint32_t mask : dib.masks) Put32(out, mask);
+        for (std::uint32_t mask : dib.masks) AppendLe32(out, mask);
     } else {
-        for (std::uint32_t rgb : dib.colourTable) Put32(out, rgb & 0x00ffffff);  // B, G, R, 0
+        for (std::uint32_t rgb : dib.colourTable) AppendLe32(out, rgb & 0x00ffffff);  // B, G, R, 0
     }
     return out;
 }

@@ -14,6 +14,17 @@
 
 namespace glint {
 
+// The format's numbers, little-endian, at the end of `out`.
+inline void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    AppendLe16(out, v & 0xffff);
+    AppendLe16(out, v >> 16);
+}
+
 // A bottom-up device-independent bitmap as GetDIBits describes it.
 struct DibDescription {
     std::int32_t width = 0;

@@ -29,7 +29,6 @@ struct LatestJob::Shared {
     CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
     bool quitting = false;
     unsigned long long latest = 0;  // the number of the newest job handed over
-    unsigned long long delivered = 0;  // the number of the last result delivered
     Work pending;  // the job waiting, if any: number `latest`
     std::shared_ptr<std::atomic<bool>> running;  // the running job's stop flag
     std::function<void()> result;  // the newest job's, when it is ready
@@ -133,14 +132,8 @@ void LatestJob::DeliverResult() {
         if (!shared_->result || shared_->resultOf != shared_->latest) return;
         result = std::move(shared_->result);
         shared_->result = nullptr;
-        shared_->delivered = shared_->resultOf;
     }
     result();
-}
-
-bool LatestJob::Busy() const {
-    Locked locked(shared_->lock);
-    return shared_->delivered != shared_->latest;
 }
 
 void LatestJob::Stop() {

@@ -30,8 +30,6 @@ public:
     void Submit(Work work);
     // On the window's thread: runs the newest job's result if it is ready.
     void DeliverResult();
-    // Whether a job handed over has not delivered its result yet.
-    bool Busy() const;
     // Drops the waiting job, tells the running one to stop and waits a
     // moment for it. One that does not end in time (a read from a hung
     // network share, say) is left to end on its own: it holds what it uses,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "glint_process.h"
+#include "tests/support/reference_bmp.h"
 #include "viewer_fixture.h"
 #include "window_pixels.h"
 
@@ -16,36 +17,6 @@ namespace e2e {
 namespace {
 
 using namespace viewer;
-
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-
-// The headers of a .bmp with a 40-byte info header and two colours, black
-// and white, for `bytes` of pixels to follow.
-std::vector<std::uint8_t> Header(std::int32_t width, std::int32_t height, std::uint16_t bits,
-                                 std::uint32_t compression, std::size_t bytes) {
-    std::vector<std::uint8_t> out = {'B', 'M'};
-    constexpr std::uint32_t kOffset = 14 + 40 + 8;
-    Put32(out, kOffset + static_cast<std::uint32_t>(bytes));
-    Put32(out, 0);
-    Put32(out, kOffset);
-    Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(width));
-    Put32(out, static_cast<std::uint32_t>(height));
-    Put16(out, 1);
-    Put16(out, bits);
-    for (std::uint32_t v : {compression, static_cast<std::uint32_t>(bytes), 2835u, 2835u, 2u, 0u}) Put32(out, v);
-    Put32(out, 0x000000);
-    Put32(out, 0xffffff);
-    return out;
-}
 
 // 1 x 16,086,020 in RLE8, about 1 KB: 240 white rows at the bottom, then
 // the end-of-bitmap code; the rest is skipped, black. The preview width
@@ -57,7 +28,8 @@ std::vector<std::uint8_t> TallFile() {
     std::vector<std::uint8_t> stream;
     for (int k = 0; k < kTallWhiteRows; ++k) stream.insert(stream.end(), {1, 1, 0, 0});
     stream.insert(stream.end(), {0, 1});
-    std::vector<std::uint8_t> file = Header(1, static_cast<std::int32_t>(kTallHeight), 8, 1, stream.size());
+    std::vector<std::uint8_t> file =
+        glint::MadeUpBmpHeader(1, static_cast<std::int32_t>(kTallHeight), 8, glint::kBiRle8, {0, 0xffffff}, stream.size());
     file.insert(file.end(), stream.begin(), stream.end());
     return file;
 }
@@ -65,7 +37,8 @@ std::vector<std::uint8_t> TallFile() {
 // 9,000,000 x 4 at 1 bpp, black and white columns one pixel wide: 4.5 MB.
 std::vector<std::uint8_t> StripesFile() {
     constexpr std::size_t kStride = (9'000'000 + 31) / 32 * 4;
-    std::vector<std::uint8_t> file = Header(9'000'000, 4, 1, 0, kStride * 4);
+    std::vector<std::uint8_t> file =
+        glint::MadeUpBmpHeader(9'000'000, 4, 1, glint::kBiRgb, {0, 0xffffff}, kStride * 4);
     file.resize(file.size() + kStride * 4, 0x55);
     return file;
 }

@@ -119,6 +119,28 @@ std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file) {
     return bmp;
 }
 
+std::vector<std::uint8_t> MadeUpBmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                                          std::uint32_t compression,
+                                          const std::vector<std::uint32_t>& colours,
+                                          std::size_t pixelBytes) {
+    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * colours.size());
+    std::vector<std::uint8_t> out = {'B', 'M'};
+    AppendLe32(out, offset + static_cast<std::uint32_t>(pixelBytes));
+    AppendLe32(out, 0);
+    AppendLe32(out, offset);
+    AppendLe32(out, 40);
+    AppendLe32(out, static_cast<std::uint32_t>(width));
+    AppendLe32(out, static_cast<std::uint32_t>(height));
+    AppendLe16(out, 1);
+    AppendLe16(out, bits);
+    for (std::uint32_t v : {compression, static_cast<std::uint32_t>(pixelBytes), 2835u, 2835u,
+                            static_cast<std::uint32_t>(colours.size()), 0u}) {
+        AppendLe32(out, v);
+    }
+    for (std::uint32_t c : colours) AppendLe32(out, c & 0xffffff);
+    return out;
+}
+
 std::uint32_t BmpPixel(const ParsedBmp& bmp, std::span<const std::uint8_t> file, std::int32_t x,
                        std::int32_t y) {
     const DibDescription& dib = bmp.dib;

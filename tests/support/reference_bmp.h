@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "bmp/bmp_writer.h"
 
@@ -31,6 +32,15 @@ struct ParsedBmp {
 // Stricter than the viewer's decoder: what this accepts, the decoder must
 // show, with the same colours.
 std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file);
+
+// The headers of a made-up file of any size, unchecked, for the tests: a
+// 40-byte info header with `width`, `height` (negative: top-down), `bits`,
+// `compression` and `colours` (0x00RRGGBB) after it, the pixels to follow
+// straight after them, `pixelBytes` of them.
+std::vector<std::uint8_t> MadeUpBmpHeader(std::int32_t width, std::int32_t height, std::uint16_t bits,
+                                          std::uint32_t compression,
+                                          const std::vector<std::uint32_t>& colours,
+                                          std::size_t pixelBytes);
 
 // One pixel of a parsed file as 0x00RRGGBB; x and y from the top-left corner.
 // The caller keeps x and y inside the picture.

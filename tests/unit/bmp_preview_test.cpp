@@ -14,6 +14,7 @@
 
 #include "bmp/bmp_writer.h"
 #include "platform/resample.h"
+#include "tests/support/reference_bmp.h"
 #include "tests/unit/bmp_problem_print.h"
 
 namespace glint {
@@ -59,35 +60,10 @@ private:
     std::uint64_t endsAt_ = ~std::uint64_t{0};
 };
 
-void Put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-
 // An 8-bit RLE file's headers and colour table, the stream to follow.
 Bytes RleHeader(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& colours,
                 std::size_t streamBytes) {
-    Bytes out = {'B', 'M'};
-    const auto offset = static_cast<std::uint32_t>(14 + 40 + 4 * colours.size());
-    Put32(out, offset + static_cast<std::uint32_t>(streamBytes));
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(width));
-    Put32(out, static_cast<std::uint32_t>(height));
-    Put16(out, 1);
-    Put16(out, 8);
-    for (std::uint32_t v : {1u, static_cast<std::uint32_t>(streamBytes), 2835u, 2835u,
-                            static_cast<std::uint32_t>(colours.size()), 0u}) {
-        Put32(out, v);
-    }
-    for (std::uint32_t c : colours) Put32(out, c);
-    return out;
+    return MadeUpBmpHeader(width, height, 8, kBiRle8, colours, streamBytes);
 }
 
 TEST(BmpPreviewTest, AFileThatIsNotABitmapIsRefusedAfterItsFirstBytes) {
@@ -198,9 +174,7 @@ TEST(BmpPreviewTest, NineMillionStripesAreMidGrey) {
     // 9,000,000 x 4 at 1 bpp, black and white columns: 4.5 MB.
     constexpr std::int32_t kWidth = 9'000'000;
     const std::size_t stride = (kWidth + 31) / 32 * 4;
-    Bytes file = RleHeader(kWidth, 4, {0x000000, 0xffffff}, stride * 4);
-    file[30] = 0;  // uncompressed,
-    file[28] = 1;  // 1 bit a pixel
+    Bytes file = MadeUpBmpHeader(kWidth, 4, 1, kBiRgb, {0x000000, 0xffffff}, stride * 4);
     file.resize(file.size() + stride * 4, 0x55);
     MemorySource source(file);
     const BmpPreview preview = LoadBmpPreview(source, kBoxW, kBoxH);

@@ -24,16 +24,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<std::uint32_t>;
 
-void Put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
-
 // A .bmp file, field by field. The masks go after a 40-byte header and inside
 // the longer ones; colours are 0xRRGGBB, three bytes each after a 12-byte
 // header, else four.
@@ -52,19 +42,19 @@ struct Bmp {
 
     Bytes Build() const {
         Bytes info;
-        Put32(info, headerSize);
+        AppendLe32(info, headerSize);
         if (headerSize == 12) {
-            Put16(info, static_cast<std::uint32_t>(width));
-            Put16(info, static_cast<std::uint32_t>(height));
-            Put16(info, planes);
-            Put16(info, bits);
+            AppendLe16(info, static_cast<std::uint32_t>(width));
+            AppendLe16(info, static_cast<std::uint32_t>(height));
+            AppendLe16(info, planes);
+            AppendLe16(info, bits);
         } else {
-            Put32(info, static_cast<std::uint32_t>(width));
-            Put32(info, static_cast<std::uint32_t>(height));
-            Put16(info, planes);
-            Put16(info, bits);
-            for (std::uint32_t v : {compression, 0u, 2835u, 2835u, coloursUsed, 0u}) Put32(info, v);
-            for (std::uint32_t m : masks) Put32(info, m);
+            AppendLe32(info, static_cast<std::uint32_t>(width));
+            AppendLe32(info, static_cast<std::uint32_t>(height));
+            AppendLe16(info, planes);
+            AppendLe16(info, bits);
+            for (std::uint32_t v : {compression, 0u, 2835u, 2835u, coloursUsed, 0u}) AppendLe32(info, v);
+            for (std::uint32_t m : masks) AppendLe32(info, m);
             if (headerSize != 40) info.resize(std::max<std::size_t>(headerSize, 16), 0);
         }
         info.resize(std::max<std::size_t>(info.size(), headerSize), 0);
@@ -75,9 +65,9 @@ struct Bmp {
             if (headerSize != 12) info.push_back(0);
         }
         Bytes file = {'B', 'M'};
-        Put32(file, static_cast<std::uint32_t>(14 + info.size() + pixels.size()));
-        Put32(file, 0);
-        Put32(file, pixelOffset.value_or(static_cast<std::uint32_t>(14 + info.size())));
+        AppendLe32(file, static_cast<std::uint32_t>(14 + info.size() + pixels.size()));
+        AppendLe32(file, 0);
+        AppendLe32(file, pixelOffset.value_or(static_cast<std::uint32_t>(14 + info.size())));
         file.insert(file.end(), info.begin(), info.end());
         file.insert(file.end(), pixels.begin(), pixels.end());
         return file;
