@@ -15,7 +15,7 @@ namespace {
 // totals; kept in doubles, whole numbers are exact up to 2^53, so the totals'
 // product stays below 2^53 / 512.
 constexpr std::int64_t kMostTotal = (std::int64_t{1} << 53) / 512;
-// Sums held at once, four channels each: 256 MB at most.
+// Sums that may be held at once, four channels each: 256 MB at most.
 constexpr std::int64_t kMostSums = std::int64_t{1} << 23;
 // The SSE2 loops shrink a row through 16-bit weights and 32-bit sums: at most
 // 255 * 65536 per channel.
@@ -203,7 +203,9 @@ std::optional<RowScaler> RowScaler::Make(std::int32_t sourceWidth, std::int32_t 
     const std::int64_t columns = scaler.widthFirst_ ? width : sourceWidth;
     if (columns > kMostSums / height) return std::nullopt;
     scaler.columns_ = static_cast<std::size_t>(columns);
-    scaler.sums_.assign(scaler.columns_ * static_cast<std::size_t>(height) * 4, 0.0);
+    scaler.out_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    scaler.received_.assign(static_cast<std::size_t>(height), 0);
+    scaler.slotOf_.assign(static_cast<std::size_t>(height), -1);
     scaler.line_.assign(scaler.columns_ * 4, 0.0);
 
     if (scaler.widthFirst_ && scaler.loops_ == Loops::Fastest && sourceWidth <= kMostVectorSource) {
@@ -246,8 +248,12 @@ void RowScaler::AddRows(std::int32_t top, std::int32_t count, const std::uint32_
     const std::int64_t first = std::max<std::int64_t>(top, 0);
     const std::int64_t end = std::min<std::int64_t>(std::int64_t{top} + count, y_.source);
     if (first >= end || !row) return;
-    // Rows of 0x00000000 (those an RLE stream skips) add nothing.
-    if (std::all_of(row, row + x_.source, [](std::uint32_t p) { return p == 0; })) return;
+    // Rows of 0x00000000 (those an RLE stream skips) add nothing but their
+    // weight.
+    if (std::all_of(row, row + x_.source, [](std::uint32_t p) { return p == 0; })) {
+        AddLine(first, end - first, false);
+        return;
+    }
     std::fill(line_.begin(), line_.end(), 0.0);
     if (!widthFirst_) {
         for (std::size_t s = 0; s < columns_; ++s) {
@@ -265,10 +271,10 @@ void RowScaler::AddRows(std::int32_t top, std::int32_t count, const std::uint32_
         }
 #endif
     }
-    AddLine(first, end - first);
+    AddLine(first, end - first, true);
 }
 
-void RowScaler::AddLine(std::int64_t top, std::int64_t count) {
+void RowScaler::AddLine(std::int64_t top, std::int64_t count, bool sums) {
     const std::int64_t end = top + count;
     std::int64_t from = 0;
     std::int64_t to = 0;
@@ -294,67 +300,97 @@ void RowScaler::AddLine(std::int64_t top, std::int64_t count) {
             if (left + 1 >= top && left + 1 < end) weight += y_.rightWeight[at];
         }
         if (weight == 0) continue;
-        double* sums = sums_.data() + static_cast<std::size_t>(j) * values;
+        const auto at = static_cast<std::size_t>(j);
+        if (sums) {
+            double* row = SumsOf(at);
 #if defined(__SSE2__)
-        if (loops_ == Loops::Fastest) {
-            AccumulateSse2(sums, line_.data(), values, static_cast<double>(weight));
-            continue;
-        }
+            if (loops_ == Loops::Fastest) {
+                AccumulateSse2(row, line_.data(), values, static_cast<double>(weight));
+            } else {
+                AccumulatePlain(row, line_.data(), values, static_cast<double>(weight));
+            }
+#else
+            AccumulatePlain(row, line_.data(), values, static_cast<double>(weight));
 #endif
-        AccumulatePlain(sums, line_.data(), values, static_cast<double>(weight));
+        }
+        // A target row that has all its source rows is done: its sums make
+        // way for the next.
+        received_[at] += weight;
+        if (received_[at] == y_.total) FinishRow(at);
     }
 }
 
-std::vector<std::uint32_t> RowScaler::Finish(bool opaque) const {
+double* RowScaler::SumsOf(std::size_t j) {
+    if (slotOf_[j] < 0) {
+        if (freeSlots_.empty()) {
+            freeSlots_.push_back(static_cast<std::int32_t>(slots_.size()));
+            slots_.emplace_back(columns_ * 4, 0.0);
+        }
+        slotOf_[j] = freeSlots_.back();
+        freeSlots_.pop_back();
+    }
+    return slots_[static_cast<std::size_t>(slotOf_[j])].data();
+}
+
+void RowScaler::FinishRow(std::size_t j) {
+    if (slotOf_[j] < 0) return;  // nothing but transparent rows: 0 as it is
+    std::vector<double>& slot = slots_[static_cast<std::size_t>(slotOf_[j])];
     const auto width = static_cast<std::size_t>(x_.target);
-    const auto height = static_cast<std::size_t>(y_.target);
-    std::vector<std::uint32_t> out(width * height);
-    const double total = static_cast<double>(x_.total) * static_cast<double>(y_.total);
-    const Divider divide(total);
-    std::vector<double> row(width * 4);
-    for (std::size_t j = 0; j < height; ++j) {
-        const double* sums = sums_.data() + j * columns_ * 4;
-        if (!widthFirst_) {
-            // The source is no wider than the box: widen the row now.
-            for (std::size_t i = 0; i < width; ++i) {
-                const auto left = static_cast<std::size_t>(x_.left[i]);
-                const double a = x_.leftWeight[i];
-                const double b = x_.rightWeight[i];
-                for (std::size_t c = 0; c < 4; ++c) {
-                    const double right = b != 0 ? b * sums[4 * (left + 1) + c] : 0.0;
-                    row[4 * i + c] = a * sums[4 * left + c] + right;
-                }
+    const double* sums = slot.data();
+    if (!widthFirst_) {
+        // The source is no wider than the box: widen the row now.
+        widened_.resize(width * 4);
+        for (std::size_t i = 0; i < width; ++i) {
+            const auto left = static_cast<std::size_t>(x_.left[i]);
+            const double a = x_.leftWeight[i];
+            const double b = x_.rightWeight[i];
+            for (std::size_t c = 0; c < 4; ++c) {
+                const double right = b != 0 ? b * sums[4 * (left + 1) + c] : 0.0;
+                widened_[4 * i + c] = a * sums[4 * left + c] + right;
             }
-            sums = row.data();
         }
-        std::uint32_t* pixels = out.data() + j * width;
+        sums = widened_.data();
+    }
+    const Divider divide(static_cast<double>(x_.total) * static_cast<double>(y_.total));
+    std::uint32_t* pixels = out_.data() + j * width;
 #if defined(__SSE2__)
-        if (loops_ == Loops::Fastest) {
-            const __m128d totals = _mm_set1_pd(divide.total);
-            const __m128d twice = _mm_set1_pd(divide.twice);
-            const __m128d inverse = _mm_set1_pd(divide.inverse);
-            for (std::size_t i = 0; i < width; ++i) {
-                pixels[i] = PackSse2(DivideSse2(_mm_loadu_pd(sums + 4 * i), totals, twice, inverse),
-                                     DivideSse2(_mm_loadu_pd(sums + 4 * i + 2), totals, twice, inverse));
-            }
-            if (opaque) {
-                for (std::size_t i = 0; i < width; ++i) pixels[i] |= 0xff000000u;
-            }
-            continue;
+    if (loops_ == Loops::Fastest) {
+        const __m128d totals = _mm_set1_pd(divide.total);
+        const __m128d twice = _mm_set1_pd(divide.twice);
+        const __m128d inverse = _mm_set1_pd(divide.inverse);
+        for (std::size_t i = 0; i < width; ++i) {
+            pixels[i] = PackSse2(DivideSse2(_mm_loadu_pd(sums + 4 * i), totals, twice, inverse),
+                                 DivideSse2(_mm_loadu_pd(sums + 4 * i + 2), totals, twice, inverse));
         }
+    }
 #endif
+    if (loops_ == Loops::Plain) {
         for (std::size_t i = 0; i < width; ++i) {
             std::uint32_t pixel = 0;
             for (std::size_t c = 0; c < 4; ++c) pixel |= divide(sums[4 * i + c]) << (8 * c);
-            pixels[i] = opaque ? pixel | 0xff000000u : pixel;
+            pixels[i] = pixel;
         }
+    }
+    std::fill(slot.begin(), slot.end(), 0.0);
+    freeSlots_.push_back(slotOf_[j]);
+    slotOf_[j] = -1;
+}
+
+std::vector<std::uint32_t> RowScaler::Finish(bool opaque) {
+    // Rows whose source rows did not all come: the missing ones count as 0.
+    for (std::size_t j = 0; j < slotOf_.size(); ++j) FinishRow(j);
+    std::vector<std::uint32_t> out = std::move(out_);
+    out_.clear();
+    if (opaque) {
+        for (std::uint32_t& pixel : out) pixel |= 0xff000000u;
     }
     return out;
 }
 
 std::size_t RowScaler::WorkingBytes() const {
-    return (sums_.size() + line_.size()) * sizeof(double) +
-           (tapFirst_.size() + tapCount_.size() + tapBegin_.size() + tapPairs_.size() +
+    return (slots_.size() * columns_ * 4 + line_.size() + widened_.size()) * sizeof(double) +
+           out_.size() * sizeof(std::uint32_t) + received_.size() * sizeof(std::int64_t) +
+           (slotOf_.size() + tapFirst_.size() + tapCount_.size() + tapBegin_.size() + tapPairs_.size() +
             rowFirst_.size() + rowEnd_.size() + x_.left.size() * 3 + y_.left.size() * 3) *
                sizeof(std::int32_t);
 }

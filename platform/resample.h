@@ -49,8 +49,8 @@ public:
     void AddRows(std::int32_t top, std::int32_t count, const std::uint32_t* row);
 
     // The scaled picture, width * height pixels, top row first. With
-    // `opaque`, every alpha is 0xFF.
-    std::vector<std::uint32_t> Finish(bool opaque = false) const;
+    // `opaque`, every alpha is 0xFF. Once only.
+    std::vector<std::uint32_t> Finish(bool opaque = false);
 
     // Bytes the scaler holds while it works.
     std::size_t WorkingBytes() const;
@@ -70,15 +70,28 @@ public:
 
 private:
     RowScaler() = default;
-    void AddLine(std::int64_t top, std::int64_t count);
+    // Adds line_ (with `sums`; otherwise rows of 0) for source rows top ..
+    // top + count - 1 into the target rows they touch.
+    void AddLine(std::int64_t top, std::int64_t count, bool sums);
+    double* SumsOf(std::size_t targetRow);
+    void FinishRow(std::size_t targetRow);
 
     Axis x_;
     Axis y_;
     Loops loops_ = Loops::Fastest;
     bool widthFirst_ = false;  // the source is wider than the box: each row shrinks first
     std::size_t columns_ = 0;  // sums per row: the box's width, or the source's when narrower
-    std::vector<double> sums_;  // height x columns_ x 4 channels, whole numbers below 2^53
+    std::vector<std::uint32_t> out_;  // the scaled picture, row by row as rows are done
+    // Per target row: the weight of the source rows it has had (done at the
+    // axis's total), and which of the slots holds its sums (-1: none yet).
+    std::vector<std::int64_t> received_;
+    std::vector<std::int32_t> slotOf_;
+    // Sums of target rows in progress, columns_ x 4 channels each, whole
+    // numbers below 2^53; rows given in order keep two or three of them.
+    std::vector<std::vector<double>> slots_;
+    std::vector<std::int32_t> freeSlots_;
     std::vector<double> line_;  // one row in columns_ x 4, as it is added
+    std::vector<double> widened_;  // a finished row widened to the box, when the source is narrower
     // Width first with the SSE2 loops: per target column its first source
     // pixel, its number of source pixels and their weights, two by two.
     std::vector<std::int32_t> tapFirst_;
