@@ -207,6 +207,18 @@ Glint::Glint(const std::wstring& directory) {
     if (!StartProgram(L"Glint.exe", L"", directory, info, startProblem_)) return;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
+    WaitForMainWindow();
+}
+
+Glint::Glint(Process started) : process_(started.handle), pid_(started.pid) {
+    if (!process_) {
+        startProblem_ = "no process was started";
+        return;
+    }
+    WaitForMainWindow();
+}
+
+void Glint::WaitForMainWindow() {
     ::WaitForInputIdle(process_, 10000);
     bool painted = false;
     const bool found = WaitFor([&] {

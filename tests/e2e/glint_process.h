@@ -79,6 +79,13 @@ std::vector<std::wstring> Names();
 class Glint {
 public:
     explicit Glint(const std::wstring& directory);
+    // A Glint.exe started some other way (through its shortcut, say), which
+    // this object now owns: it waits for the main window as above.
+    struct Process {
+        HANDLE handle;
+        DWORD pid;
+    };
+    explicit Glint(Process started);
     ~Glint();
     Glint(const Glint&) = delete;
     Glint& operator=(const Glint&) = delete;
@@ -126,6 +133,8 @@ public:
     bool Settled() const;
 
 private:
+    void WaitForMainWindow();
+
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
     HWND main_ = nullptr;

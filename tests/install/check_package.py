@@ -1,0 +1,155 @@
+"""Checks the release in dist/ from the outside and unpacks its zip for the
+Win32 tests: the file names carry resources/version.h's version, SHA256SUMS
+matches, the zip holds exactly the program scripts/package built and a CRLF
+README.txt, dated from the commit. Writes its results as a GoogleTest report.
+
+    check_package.py ROOT REPORT.xml UNPACK_DIR
+"""
+import hashlib
+import os
+import re
+import struct
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ET
+import zipfile
+
+ROOT, REPORT, UNPACK = sys.argv[1:4]
+DIST = os.path.join(ROOT, "dist")
+BUILT_EXE = os.path.join(ROOT, "build/package/build/bin/Glint.exe")
+TESTED_EXE = os.path.join(ROOT, "build/win32/bin/Glint.exe")
+
+
+class Skip(Exception):
+    pass
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def version():
+    numbers = {}
+    with open(os.path.join(ROOT, "resources/version.h")) as header:
+        for line in header:
+            m = re.match(r"#define GLINT_VERSION_(MAJOR|MINOR|REVISION) (\d+)$", line.strip())
+            if m:
+                numbers[m.group(1)] = m.group(2)
+    return "%s.%s.%s" % (numbers["MAJOR"], numbers["MINOR"], numbers["REVISION"])
+
+
+VERSION = version()
+ZIP = "Glint-%s-win32.zip" % VERSION
+SETUP = "Glint-%s-setup.exe" % VERSION
+
+
+def git(*args):
+    return subprocess.run(["git", "-C", ROOT] + list(args), check=True, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def files_are_named_with_the_version():
+    found = sorted(os.listdir(DIST))
+    assert found == sorted([ZIP, SETUP, "SHA256SUMS"]), "dist/ holds %s" % found
+
+
+def sha256sums_match_the_files():
+    listed = {}
+    with open(os.path.join(DIST, "SHA256SUMS")) as sums:
+        for line in sums:
+            m = re.fullmatch(r"([0-9a-f]{64}) [ *](\S+)\n", line)
+            assert m, "not a sha256sum line: %r" % line
+            listed[m.group(2)] = m.group(1)
+    assert sorted(listed) == sorted([ZIP, SETUP]), "SHA256SUMS lists %s" % sorted(listed)
+    for name, digest in listed.items():
+        actual = hashlib.sha256(read(os.path.join(DIST, name))).hexdigest()
+        assert actual == digest, "%s has SHA-256 %s, SHA256SUMS says %s" % (name, actual, digest)
+
+
+def pe_header(data):
+    """Machine, time stamp and subsystem of a PE file."""
+    offset = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[offset:offset + 4] == b"PE\0\0", "not a PE file"
+    machine, _, stamp = struct.unpack_from("<HHI", data, offset + 4)
+    subsystem = struct.unpack_from("<H", data, offset + 24 + 68)[0]
+    return machine, stamp, subsystem
+
+
+def zip_holds_the_built_program_and_readme():
+    with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
+        entries = archive.infolist()
+        assert [e.filename for e in entries] == ["Glint.exe", "README.txt"], \
+            "the zip holds %s" % [e.filename for e in entries]
+        program = archive.read("Glint.exe")
+        assert archive.testzip() is None, "a damaged entry"
+    assert program == read(BUILT_EXE), "the zip's Glint.exe is not the one scripts/package built"
+    machine, stamp, subsystem = pe_header(program)
+    assert (machine, subsystem) == (0x14C, 2), \
+        "not a 32-bit Windows GUI program: machine %#x, subsystem %d" % (machine, subsystem)
+    assert stamp == 0, "Glint.exe carries a link time stamp, %#x" % stamp
+    # Dated from the commit, in the zip format's two-second steps.
+    commit_time = int(git("log", "-1", "--format=%ct", "HEAD"))
+    expected = time.gmtime(commit_time - commit_time % 2)[:6]
+    for entry in entries:
+        assert entry.date_time == expected, \
+            "%s is dated %s, the commit %s" % (entry.filename, entry.date_time, expected)
+
+
+def readme_is_crlf_text_with_the_version():
+    with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
+        text = archive.read("README.txt")
+    assert text.count(b"\n") == text.count(b"\r\n") > 0, "README.txt has lines not ended by CRLF"
+    assert text.endswith(b"\r\n"), "README.txt's last line has no line end"
+    text.decode("ascii")  # Notepad's code page or not, ASCII reads the same
+    assert b"@" not in text, "a placeholder left in README.txt"
+    assert ("Glint-%s-setup.exe" % VERSION).encode() in text, "README.txt names another version"
+
+
+def program_is_the_one_the_tests_ran():
+    if git("status", "--porcelain", "--untracked-files=no"):
+        raise Skip("the working tree differs from the commit the package is built from")
+    assert read(TESTED_EXE) == read(BUILT_EXE), \
+        "the package's Glint.exe differs from build/win32's: two builds of one commit differ"
+
+
+CASES = [files_are_named_with_the_version, sha256sums_match_the_files,
+         zip_holds_the_built_program_and_readme, readme_is_crlf_text_with_the_version,
+         program_is_the_one_the_tests_ran]
+
+
+def camel(name):
+    return "".join(word.capitalize() for word in name.split("_"))
+
+
+def main():
+    suite = ET.Element("testsuite", name="Package")
+    failed = 0
+    for case in CASES:
+        element = ET.SubElement(suite, "testcase", name=camel(case.__name__), classname="Package")
+        try:
+            case()
+            element.set("result", "completed")
+        except Skip as reason:
+            element.set("result", "skipped")
+            ET.SubElement(element, "skipped", message=str(reason))
+            print("SKIPPED Package.%s: %s" % (camel(case.__name__), reason))
+        except Exception as problem:  # an assertion, or a file that is not there
+            failed += 1
+            ET.SubElement(element, "failure", message="%s: %s" % (type(problem).__name__, problem))
+            print("FAILED Package.%s: %s" % (camel(case.__name__), problem), file=sys.stderr)
+    suite.set("tests", str(len(CASES)))
+    suite.set("failures", str(failed))
+    root = ET.Element("testsuites", tests=str(len(CASES)), failures=str(failed))
+    root.append(suite)
+    ET.ElementTree(root).write(REPORT, encoding="UTF-8", xml_declaration=True)
+
+    os.makedirs(UNPACK, exist_ok=True)
+    with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
+        archive.extractall(UNPACK)
+    print("package checks: %d passed, %d failed" % (len(CASES) - failed, failed))
+
+
+if __name__ == "__main__":
+    main()
