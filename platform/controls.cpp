@@ -250,20 +250,32 @@ bool FileListBox::CreateWindowFor(Form& form) {
 
 void FileListBox::Fill() {
     ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
+    std::vector<const wchar_t*> patterns = {Design().look.pattern};
+    for (const std::wstring& pattern : extraPatterns_) patterns.push_back(pattern.c_str());
+    // One redraw for the whole listing, not one per name.
+    ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+    for (std::size_t which = 0; which < patterns.size(); ++which) AddMatches(patterns, which);
+    ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+}
+
+void FileListBox::AddMatches(const std::vector<const wchar_t*>& patterns, std::size_t which) {
     WIN32_FIND_DATAW found{};
-    const unique_hfind search(::FindFirstFileExW(Design().look.pattern, FindExInfoBasic, &found,
+    const unique_hfind search(::FindFirstFileExW(patterns[which], FindExInfoBasic, &found,
                                                  FindExSearchNameMatch, nullptr, 0));
     if (!search) return;
     constexpr DWORD kNotListed =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    // One redraw for the whole listing, not one per name.
-    ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     do {
         if (found.dwFileAttributes & kNotListed) continue;
-        if (!MatchesFilePattern(found.cFileName, Design().look.pattern)) continue;
+        if (!MatchesFilePattern(found.cFileName, patterns[which])) continue;
+        // A file is listed once, by the first pattern it matches.
+        bool listed = false;
+        for (std::size_t earlier = 0; earlier < which && !listed; ++earlier) {
+            listed = MatchesFilePattern(found.cFileName, patterns[earlier]);
+        }
+        if (listed) continue;
         ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
     } while (::FindNextFileW(search.get(), &found));
-    ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
 }
 
 std::wstring FileListBox::SelectedName() const {

@@ -167,6 +167,9 @@ class FileListBox : public ChildControl {
 public:
     static constexpr ControlKind kKind = ControlKind::FileListBox;
     explicit FileListBox(const ControlDesign& design) : ChildControl(design) {}
+    // Lists the files matching `pattern` too, beside the design's, sorted
+    // among them; before the window is created.
+    void AddPattern(std::wstring pattern) { extraPatterns_.push_back(std::move(pattern)); }
     // The name of the selected entry, as listed; empty when nothing is selected.
     std::wstring SelectedName() const;
     // Another entry was selected, with the mouse or the keyboard.
@@ -178,6 +181,9 @@ protected:
 
 private:
     void Fill();
+    // Adds the ordinary files `patterns[which]` finds that no earlier pattern matches.
+    void AddMatches(const std::vector<const wchar_t*>& patterns, std::size_t which);
+    std::vector<std::wstring> extraPatterns_;
 };
 
 }  // namespace glint

@@ -5,13 +5,16 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "backdrop/tile_backdrop.h"
+#include "platform/file_pattern.h"
 #include "platform/file_source.h"
 #include "platform/long_path.h"
 #include "platform/message_box.h"
 #include "viewer/bmp_preview.h"
 #include "viewer/frmPicView_design.h"
+#include "viewer/png_preview.h"
 
 namespace glint {
 
@@ -40,6 +43,7 @@ std::wstring ReadProblem(unsigned long error) {
 }
 
 constexpr wchar_t kNoMemory[] = L"there is not enough memory to show it";
+constexpr wchar_t kPngPattern[] = L"*.png";
 
 std::wstring Unexpected(const char* what) {
     std::wstring text = L"it could not be shown";
@@ -56,19 +60,43 @@ struct Preview {
     std::wstring problem;  // why there is no picture
 };
 
+// The picture's pixels, scaled to the box, or why there are none.
+struct Scaled {
+    std::vector<std::uint32_t> pixels;
+    std::wstring problem;
+};
+
+Scaled ScaleBmp(FileSource& file, int width, int height, const std::atomic<bool>& stop) {
+    BmpPreview scaled = LoadBmpPreview(file, width, height, kMaxBmpPixels, &stop);
+    if (scaled.problem == BmpProblem::ReadFailed) return {{}, ReadProblem(file.Error())};
+    if (scaled.problem != BmpProblem::None) return {{}, std::wstring(BmpProblemText(scaled.problem))};
+    return {std::move(scaled.pixels), {}};
+}
+
+Scaled ScalePng(FileSource& file, int width, int height, const std::atomic<bool>& stop) {
+    PngPreview scaled = LoadPngPreview(file, width, height, kMaxBmpPixels, &stop);
+    if (scaled.problem == PngProblem::ReadFailed) return {{}, ReadProblem(file.Error())};
+    if (scaled.error == E_OUTOFMEMORY) return {{}, kNoMemory};
+    if (scaled.problem == PngProblem::NoDecoder) {
+        return {{}, std::wstring(PngProblemText(scaled.problem)) + L" (" +
+                        SystemErrorText(static_cast<unsigned long>(scaled.error)) + L")"};
+    }
+    if (scaled.problem != PngProblem::None) return {{}, std::wstring(PngProblemText(scaled.problem))};
+    return {std::move(scaled.pixels), {}};
+}
+
 // The file's picture, scaled to the preview's inner size as it is read, so
-// each paint is a plain copy and no full-size picture is held. Every failure,
+// each paint is a plain copy and no full-size picture is held. A .png file
+// goes to the PNG reader, any other to the BMP reader. Every failure,
 // whatever it is, comes back as the problem.
-Preview LoadPreview(const std::wstring& path, int width, int height, const std::atomic<bool>& stop) {
+Preview LoadPreview(const std::wstring& path, bool png, int width, int height,
+                    const std::atomic<bool>& stop) {
     try {
         if (path.empty()) return {nullptr, L"its name cannot be opened"};
         FileSource file(path);
         if (file.Error()) return {nullptr, ReadProblem(file.Error())};
-        const BmpPreview scaled = LoadBmpPreview(file, width, height, kMaxBmpPixels, &stop);
-        if (scaled.problem == BmpProblem::ReadFailed) return {nullptr, ReadProblem(file.Error())};
-        if (scaled.problem != BmpProblem::None) {
-            return {nullptr, std::wstring(BmpProblemText(scaled.problem))};
-        }
+        Scaled scaled = png ? ScalePng(file, width, height, stop) : ScaleBmp(file, width, height, stop);
+        if (!scaled.problem.empty()) return {nullptr, std::move(scaled.problem)};
         auto picture = Picture::FromPixels({scaled.pixels.data(), width, height});
         if (!picture) return {nullptr, kNoMemory};
         return {std::move(picture), {}};
@@ -84,11 +112,12 @@ Preview LoadPreview(const std::wstring& path, int width, int height, const std::
 
 }  // namespace
 
-frmPicView::frmPicView(const ImageBox& tile)
+frmPicView::frmPicView(const ImageBox& tile, bool listPng)
     : Form(frmPicView_design::kForm),
       File1(Bind(RowOf<FileListBox>(frmPicView_design::kControls, L"File1"))),
       Image1(Bind(RowOf<ImageBox>(frmPicView_design::kControls, L"Image1"))),
       tile_(tile) {
+    if (listPng) File1.AddPattern(kPngPattern);
     File1.onSelectionChange = [this] { File1_Click(); };
 }
 
@@ -140,10 +169,11 @@ void frmPicView::File1_Click() {
         // The listed file itself, by its full path in the long form: a name
         // such as con.bmp is that file, not a device.
         const std::wstring path = LongPathOf(directory_, name);
+        const bool png = MatchesFilePattern(name, kPngPattern);
         loading_ = name;
         ::SetTimer(hwnd(), kLoadingTimer, kLoadingNoteMs, nullptr);
-        loader_->Submit([this, name, path, width, height](const std::atomic<bool>& stop) {
-            auto preview = std::make_shared<Preview>(LoadPreview(path, width, height, stop));
+        loader_->Submit([this, name, path, png, width, height](const std::atomic<bool>& stop) {
+            auto preview = std::make_shared<Preview>(LoadPreview(path, png, width, height, stop));
             return std::function<void()>([this, name, preview] {
                 loading_.clear();
                 ::KillTimer(hwnd(), kLoadingTimer);

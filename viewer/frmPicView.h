@@ -1,7 +1,8 @@
-// The picture viewer: the .bmp files of the current directory, listed when
-// the window opens, and a preview of the one selected. Pictures load on a
-// worker thread, so the window answers the keys while a large one loads;
-// only the newest selection's picture is shown.
+// The picture viewer: the .bmp files of the current directory (and, when the
+// owner asks, the .png files too, sorted among them), listed when the window
+// opens, and a preview of the one selected. Pictures load on a worker
+// thread, so the window answers the keys while a large one loads; only the
+// newest selection's picture is shown.
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ namespace glint {
 
 class frmPicView : public Form {
 public:
-    // `tile` holds the backdrop tile; its owner outlives this window.
-    explicit frmPicView(const ImageBox& tile);
+    // `tile` holds the backdrop tile; its owner outlives this window. With
+    // `listPng`, the .png files are listed beside the .bmp files.
+    frmPicView(const ImageBox& tile, bool listPng);
 
     FileListBox& File1;
     ImageBox& Image1;
