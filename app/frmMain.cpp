@@ -3,6 +3,7 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
+#include "capture/save_format.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "info/website_command.h"
@@ -21,19 +22,38 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
+// The save format's two radio items, after a separator when the menu holds
+// items already.
+void AppendSaveFormatItems(HMENU options) {
+    if (::GetMenuItemCount(options) > 0) ::AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsSaveBmp, L"Save as &BMP");
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsSavePng, L"Save as &PNG");
+    // Shown with the round mark of a choice among several.
+    for (UINT id : {kMnuOptionsSaveBmp, kMnuOptionsSavePng}) {
+        MENUITEMINFOW item{};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE;
+        item.fType = MFT_STRING | MFT_RADIOCHECK;
+        ::SetMenuItemInfoW(options, id, FALSE, &item);
+    }
+}
+
 unique_hmenu BuildMenuBar() {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
+    HMENU options = ::CreatePopupMenu();
+    AppendSaveFormatItems(options);
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
     ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(help, MF_STRING, kMnuHelpAbout, L"&About Zenzen...");
     unique_hmenu bar(::CreateMenu());
-    // From here on the bar owns the two menus and destroys them with itself.
+    // From here on the bar owns the menus and destroys them with itself.
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     return bar;
 }
@@ -53,6 +73,8 @@ frmMain::frmMain()
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
     OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
+    OnMenu(kMnuOptionsSaveBmp, [this] { mnuOptionsSaveBmp_Click(); });
+    OnMenu(kMnuOptionsSavePng, [this] { mnuOptionsSavePng_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
@@ -72,6 +94,8 @@ void frmMain::Form_Load() {
     txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
+    CheckSaveFormat(SaveFormatFromSetting(
+        ReadSetting(kApplicationTitle, kSettingsSection, kKeySaveFormat, SaveFormatText(kDefaultSaveFormat))));
     capture_.RegisterHotkey();
 }
 
@@ -135,8 +159,34 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// Each secondary window is handed the tile it paints its backdrop from.
-void frmMain::mnuToolsPix_Click() { picView_.Open(Image2); }
+// The menu's mark is where the save format is kept while the program runs.
+SaveFormat frmMain::CheckedSaveFormat() const {
+    const UINT state = ::GetMenuState(::GetMenu(hwnd()), kMnuOptionsSavePng, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? SaveFormat::Png : SaveFormat::Bmp;
+}
+
+void frmMain::CheckSaveFormat(SaveFormat format) {
+    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng,
+                         format == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp, MF_BYCOMMAND);
+}
+
+// Stored as soon as it is chosen, so it holds at the next start however the
+// program ends.
+void frmMain::ChooseSaveFormat(SaveFormat format) {
+    if (CheckedSaveFormat() == format) return;
+    CheckSaveFormat(format);
+    if (const unsigned long error =
+            WriteSetting(kApplicationTitle, kSettingsSection, kKeySaveFormat, SaveFormatText(format))) {
+        ShowError(hwnd(), L"The save format could not be stored for the next start.", error);
+    }
+}
+
+void frmMain::mnuOptionsSaveBmp_Click() { ChooseSaveFormat(SaveFormat::Bmp); }
+void frmMain::mnuOptionsSavePng_Click() { ChooseSaveFormat(SaveFormat::Png); }
+
+// Each secondary window is handed the tile it paints its backdrop from; the
+// viewer lists .png files too while captures are saved as PNG.
+void frmMain::mnuToolsPix_Click() { picView_.Open(Image2, CheckedSaveFormat() == SaveFormat::Png); }
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }

@@ -6,6 +6,7 @@
 
 #include "backdrop/tile_backdrop.h"
 #include "capture/capture_command.h"
+#include "capture/save_format.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/window_slot.h"
@@ -46,11 +47,16 @@ private:
     void lblSaveType_DblClick();
     void mnuToolsPix_Click();
     void mnuToolExit_Click();
+    void mnuOptionsSaveBmp_Click();
+    void mnuOptionsSavePng_Click();
     void mnuHelpContents_Click();
     void mnuViewBrowser_Click();
     void mnuHelpAbout_Click();
 
     void WriteGeometry();
+    SaveFormat CheckedSaveFormat() const;
+    void CheckSaveFormat(SaveFormat format);
+    void ChooseSaveFormat(SaveFormat format);
     CaptureCommand capture_;
     BackdropCache backdrop_;
     WindowSlot<frmPicView> picView_;

@@ -6,6 +6,8 @@ namespace glint {
 enum MenuId : unsigned {
     kMnuToolsPix = 101,
     kMnuToolExit = 102,
+    kMnuOptionsSaveBmp = 311,
+    kMnuOptionsSavePng = 312,
     kMnuHelpContents = 201,
     kMnuViewBrowser = 202,
     kMnuHelpAbout = 203,

@@ -1,0 +1,18 @@
+#include "capture/save_format.h"
+
+namespace glint {
+
+SaveFormat SaveFormatFromSetting(std::wstring_view stored) {
+    if (stored == SaveFormatText(SaveFormat::Png)) return SaveFormat::Png;
+    return kDefaultSaveFormat;
+}
+
+std::wstring_view SaveFormatText(SaveFormat format) {
+    return format == SaveFormat::Png ? L"PNG" : L"BMP";
+}
+
+std::wstring_view SaveFormatExtension(SaveFormat format) {
+    return format == SaveFormat::Png ? L".png" : L".bmp";
+}
+
+}  // namespace glint
