@@ -94,8 +94,9 @@ void frmMain::Form_Load() {
     txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
-    CheckSaveFormat(SaveFormatFromSetting(
-        ReadSetting(kApplicationTitle, kSettingsSection, kKeySaveFormat, SaveFormatText(kDefaultSaveFormat))));
+    CheckSaveFormat(SaveFormatFromSetting(ReadSetting(kApplicationTitle, kSettingsSection,
+                                                      kKeySaveFormat,
+                                                      SaveFormatText(kDefaultSaveFormat))));
     capture_.RegisterHotkey();
 }
 
@@ -162,12 +163,14 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 // The menu's mark is where the save format is kept while the program runs.
 SaveFormat frmMain::CheckedSaveFormat() const {
     const UINT state = ::GetMenuState(::GetMenu(hwnd()), kMnuOptionsSavePng, MF_BYCOMMAND);
-    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? SaveFormat::Png : SaveFormat::Bmp;
+    const bool png = state != static_cast<UINT>(-1) && (state & MF_CHECKED);
+    return png ? SaveFormat::Png : SaveFormat::Bmp;
 }
 
 void frmMain::CheckSaveFormat(SaveFormat format) {
-    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng,
-                         format == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp, MF_BYCOMMAND);
+    const UINT item = format == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp;
+    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng, item,
+                         MF_BYCOMMAND);
 }
 
 // Stored as soon as it is chosen, so it holds at the next start however the
@@ -175,8 +178,8 @@ void frmMain::CheckSaveFormat(SaveFormat format) {
 void frmMain::ChooseSaveFormat(SaveFormat format) {
     if (CheckedSaveFormat() == format) return;
     CheckSaveFormat(format);
-    if (const unsigned long error =
-            WriteSetting(kApplicationTitle, kSettingsSection, kKeySaveFormat, SaveFormatText(format))) {
+    if (const unsigned long error = WriteSetting(kApplicationTitle, kSettingsSection,
+                                                 kKeySaveFormat, SaveFormatText(format))) {
         ShowError(hwnd(), L"The save format could not be stored for the next start.", error);
     }
 }
@@ -186,7 +189,9 @@ void frmMain::mnuOptionsSavePng_Click() { ChooseSaveFormat(SaveFormat::Png); }
 
 // Each secondary window is handed the tile it paints its backdrop from; the
 // viewer lists .png files too while captures are saved as PNG.
-void frmMain::mnuToolsPix_Click() { picView_.Open(Image2, CheckedSaveFormat() == SaveFormat::Png); }
+void frmMain::mnuToolsPix_Click() {
+    picView_.Open(Image2, CheckedSaveFormat() == SaveFormat::Png);
+}
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }

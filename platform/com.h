@@ -4,8 +4,8 @@
 // codec is wanted (the program does not import it at start).
 #pragma once
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <utility>
 

@@ -251,7 +251,7 @@ bool FileListBox::CreateWindowFor(Form& form) {
 void FileListBox::Fill() {
     ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     std::vector<const wchar_t*> patterns = {Design().look.pattern};
-    for (const std::wstring& pattern : extraPatterns_) patterns.push_back(pattern.c_str());
+    for (const std::wstring& extra : extraPatterns_) patterns.push_back(extra.c_str());
     // One redraw for the whole listing, not one per name.
     ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
     for (std::size_t which = 0; which < patterns.size(); ++which) AddMatches(patterns, which);

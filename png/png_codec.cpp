@@ -85,7 +85,8 @@ public:
         stat->cbSize.QuadPart = Size();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+    HRESULT STDMETHODCALLTYPE CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*,
+                                     ULARGE_INTEGER*) override {
         return E_NOTIMPL;
     }
     HRESULT STDMETHODCALLTYPE Commit(DWORD) override { return S_OK; }
@@ -157,7 +158,8 @@ protected:
     std::uint64_t Size() const override { return bytes.size(); }
     std::optional<std::size_t> ReadAt(std::uint64_t at, std::span<std::uint8_t> out) override {
         if (at >= bytes.size()) return 0;
-        const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - static_cast<std::size_t>(at));
+        const std::size_t count =
+            std::min<std::size_t>(out.size(), bytes.size() - static_cast<std::size_t>(at));
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, out.begin());
         return count;
     }
@@ -188,13 +190,15 @@ HRESULT MakeFactory(com_ptr<IWICImagingFactory>& factory) {
     return CreateComObject(CLSID_WICImagingFactory, IID_IWICImagingFactory, factory.put_void());
 }
 
-HRESULT WriteFrame(IWICImagingFactory& factory, IWICBitmapFrameEncode& frame, const PngPixels& pixels) {
+HRESULT WriteFrame(IWICImagingFactory& factory, IWICBitmapFrameEncode& frame,
+                   const PngPixels& pixels) {
     const auto width = static_cast<UINT>(pixels.width);
     const auto height = static_cast<UINT>(pixels.height);
     HRESULT hr = frame.SetSize(width, height);
     if (FAILED(hr)) return hr;
     const bool indexed = pixels.colours == PngColours::Indexed8;
-    const WICPixelFormatGUID wanted = indexed ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR;
+    const WICPixelFormatGUID wanted =
+        indexed ? GUID_WICPixelFormat8bppIndexed : GUID_WICPixelFormat24bppBGR;
     WICPixelFormatGUID format = wanted;
     hr = frame.SetPixelFormat(&format);
     if (FAILED(hr)) return hr;
@@ -210,7 +214,8 @@ HRESULT WriteFrame(IWICImagingFactory& factory, IWICBitmapFrameEncode& frame, co
         if (SUCCEEDED(hr)) hr = frame.SetPalette(palette.get());
         if (FAILED(hr)) return hr;
     }
-    hr = frame.WritePixels(height, static_cast<UINT>(pixels.stride), static_cast<UINT>(pixels.rows.size()),
+    hr = frame.WritePixels(height, static_cast<UINT>(pixels.stride),
+                           static_cast<UINT>(pixels.rows.size()),
                            const_cast<BYTE*>(pixels.rows.data()));
     return FAILED(hr) ? hr : frame.Commit();
 }
@@ -240,8 +245,9 @@ PngEncoding EncodePng(const PngPixels& pixels) {
     // What the codec made is checked as any other file would be.
     MemorySource made(output->bytes);
     PngLayout layout;
-    if (ReadPngLayout(made, static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),
-                      layout) != PngProblem::None ||
+    if (ReadPngLayout(
+            made, static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height),
+            layout) != PngProblem::None ||
         layout.width != static_cast<std::uint32_t>(pixels.width) ||
         layout.height != static_cast<std::uint32_t>(pixels.height)) {
         return {{}, WINCODEC_ERR_BADIMAGE};
@@ -261,7 +267,9 @@ PngDecoding DecodePng(ByteSource& file, const PngLayout& layout, const PngRowRec
     if (FAILED(hr)) return {PngProblem::NoDecoder, hr};
     const com_ptr<IStream> stream = Adopt(new PictureParts(file, layout.decoderParts));
 
-    const auto damaged = [](HRESULT why) { return PngDecoding{PngProblem::BadCompressedData, why}; };
+    const auto damaged = [](HRESULT why) {
+        return PngDecoding{PngProblem::BadCompressedData, why};
+    };
     hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
     if (FAILED(hr)) return damaged(hr);
     com_ptr<IWICBitmapFrameDecode> frame;
@@ -274,8 +282,9 @@ PngDecoding DecodePng(ByteSource& file, const PngLayout& layout, const PngRowRec
     com_ptr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(converter.put());
     if (SUCCEEDED(hr)) {
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                   nullptr, 0.0, WICBitmapPaletteTypeCustom);
+        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0.0,
+                                   WICBitmapPaletteTypeCustom);
     }
     if (FAILED(hr)) return damaged(hr);
 
@@ -287,11 +296,14 @@ PngDecoding DecodePng(ByteSource& file, const PngLayout& layout, const PngRowRec
     for (UINT top = 0; top < height; top += band) {
         if (stop && stop->load(std::memory_order_relaxed)) return {PngProblem::Stopped, S_OK};
         const UINT count = std::min(band, height - top);
-        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width), static_cast<INT>(count)};
-        hr = converter->CopyPixels(&rect, rowBytes, rowBytes * count, reinterpret_cast<BYTE*>(rows.data()));
+        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width),
+                           static_cast<INT>(count)};
+        hr = converter->CopyPixels(&rect, rowBytes, rowBytes * count,
+                                   reinterpret_cast<BYTE*>(rows.data()));
         if (FAILED(hr)) return damaged(hr);
         for (UINT k = 0; k < count; ++k) {
-            if (!receive(static_cast<std::int32_t>(top + k), rows.data() + static_cast<std::size_t>(k) * width)) {
+            if (!receive(static_cast<std::int32_t>(top + k),
+                         rows.data() + static_cast<std::size_t>(k) * width)) {
                 return {PngProblem::Stopped, S_OK};
             }
         }

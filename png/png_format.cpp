@@ -101,7 +101,8 @@ bool IsZlibHeader(std::uint8_t cmf, std::uint8_t flg) {
 
 class Checker {
 public:
-    Checker(ByteSource& file, std::size_t maxPixels, PngLayout& layout, const std::atomic<bool>* stop)
+    Checker(ByteSource& file, std::size_t maxPixels, PngLayout& layout,
+            const std::atomic<bool>* stop)
         : file_(file), reader_(file), maxPixels_(maxPixels), layout_(layout), stop_(stop) {}
 
     PngProblem Run() {
@@ -246,7 +247,8 @@ private:
         return PngProblem::None;
     }
 
-    PngProblem ReadTransparency(std::uint32_t length, std::uint64_t chunkAt, std::uint64_t chunkBytes) {
+    PngProblem ReadTransparency(std::uint32_t length, std::uint64_t chunkAt,
+                                std::uint64_t chunkBytes) {
         const std::uint8_t type = layout_.colourType;
         if (seenTransparency_ || idat_ != IdatRun::None || (type == kPngIndexed && !seenPalette_)) {
             return PngProblem::MisplacedChunk;
@@ -297,7 +299,8 @@ std::uint32_t PngCrc32(std::span<const std::uint8_t> bytes, std::uint32_t crc) {
 bool IsPngDepthAllowed(std::uint8_t colourType, std::uint8_t bitDepth) {
     switch (colourType) {
         case kPngGrey:
-            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 ||
+                   bitDepth == 16;
         case kPngIndexed:
             return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
         case kPngRgb:

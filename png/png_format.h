@@ -19,7 +19,7 @@
 
 namespace glint {
 
-inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P', 'N', 'G',
+inline constexpr std::array<std::uint8_t, 8> kPngSignature = {0x89, 'P',  'N',  'G',
                                                               '\r', '\n', 0x1a, '\n'};
 
 // Why a file was not decoded. Each has a text for the user (PngProblemText).

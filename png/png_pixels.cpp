@@ -20,9 +20,9 @@ public:
         std::size_t done = 0;
         while (done < out.size() && offset + done < Size()) {
             const std::uint64_t at = offset + done;
-            const auto part = at < header_.size() ? header_.subspan(static_cast<std::size_t>(at))
-                                                  : pixels_.subspan(static_cast<std::size_t>(
-                                                        at - header_.size()));
+            const auto part = at < header_.size()
+                                  ? header_.subspan(static_cast<std::size_t>(at))
+                                  : pixels_.subspan(static_cast<std::size_t>(at - header_.size()));
             const std::size_t count = std::min(part.size(), out.size() - done);
             std::copy_n(part.begin(), count, out.begin() + static_cast<std::ptrdiff_t>(done));
             done += count;
@@ -55,7 +55,8 @@ private:
     PngPixels& out_;
 };
 
-void UnpackIndices(const DibDescription& dib, std::span<const std::uint8_t> pixels, PngPixels& out) {
+void UnpackIndices(const DibDescription& dib, std::span<const std::uint8_t> pixels,
+                   PngPixels& out) {
     const std::size_t stride = DibStride(dib.width, dib.bitsPerPixel);
     const unsigned bits = dib.bitsPerPixel;
     const unsigned perByte = 8 / bits;
@@ -63,7 +64,8 @@ void UnpackIndices(const DibDescription& dib, std::span<const std::uint8_t> pixe
     unsigned highest = 0;
     for (std::int32_t y = 0; y < dib.height; ++y) {
         // Stored bottom-up.
-        const std::uint8_t* in = pixels.data() + static_cast<std::size_t>(dib.height - 1 - y) * stride;
+        const std::uint8_t* in =
+            pixels.data() + static_cast<std::size_t>(dib.height - 1 - y) * stride;
         std::uint8_t* to = out.rows.data() + static_cast<std::size_t>(y) * out.stride;
         for (std::int32_t x = 0; x < dib.width; ++x) {
             const unsigned byte = in[static_cast<unsigned>(x) / perByte];
@@ -80,7 +82,8 @@ void UnpackIndices(const DibDescription& dib, std::span<const std::uint8_t> pixe
 
 }  // namespace
 
-std::optional<PngPixels> PngPixelsOf(const DibDescription& dib, std::span<const std::uint8_t> pixels) {
+std::optional<PngPixels> PngPixelsOf(const DibDescription& dib,
+                                     std::span<const std::uint8_t> pixels) {
     const std::vector<std::uint8_t> header = EncodeBmpHeader(dib);
     if (header.empty()) return std::nullopt;
     const std::size_t size =
@@ -101,7 +104,8 @@ std::optional<PngPixels> PngPixelsOf(const DibDescription& dib, std::span<const 
     // The viewer's reader itself decodes the .bmp file the picture makes.
     BmpFileParts file(header, pixels);
     BmpHeader bmp;
-    const std::size_t pixelCount = static_cast<std::size_t>(dib.width) * static_cast<std::size_t>(dib.height);
+    const std::size_t pixelCount =
+        static_cast<std::size_t>(dib.width) * static_cast<std::size_t>(dib.height);
     if (ReadBmpHeader(file, pixelCount, bmp) != BmpProblem::None) return std::nullopt;
     BgrRows rows(out);
     bool alphaUnset = false;

@@ -28,8 +28,8 @@ struct PngPixels {
     std::int32_t width = 0;
     std::int32_t height = 0;
     PngColours colours = PngColours::Bgr24;
-    std::size_t stride = 0;           // bytes a row, with nothing between rows
-    std::vector<std::uint8_t> rows;   // height * stride bytes, the top row first
+    std::size_t stride = 0;              // bytes a row, with nothing between rows
+    std::vector<std::uint8_t> rows;      // height * stride bytes, the top row first
     std::vector<std::uint32_t> palette;  // 0x00RRGGBB; Indexed8 only, 1 to 256 entries
 };
 
@@ -37,6 +37,7 @@ struct PngPixels {
 // padded as the description's stride) are `pixels`. Nothing when the
 // description is not one the .bmp writer can carry or the pixels are not
 // exactly its rows.
-std::optional<PngPixels> PngPixelsOf(const DibDescription& dib, std::span<const std::uint8_t> pixels);
+std::optional<PngPixels> PngPixelsOf(const DibDescription& dib,
+                                     std::span<const std::uint8_t> pixels);
 
 }  // namespace glint

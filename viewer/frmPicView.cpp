@@ -69,7 +69,9 @@ struct Scaled {
 Scaled ScaleBmp(FileSource& file, int width, int height, const std::atomic<bool>& stop) {
     BmpPreview scaled = LoadBmpPreview(file, width, height, kMaxBmpPixels, &stop);
     if (scaled.problem == BmpProblem::ReadFailed) return {{}, ReadProblem(file.Error())};
-    if (scaled.problem != BmpProblem::None) return {{}, std::wstring(BmpProblemText(scaled.problem))};
+    if (scaled.problem != BmpProblem::None) {
+        return {{}, std::wstring(BmpProblemText(scaled.problem))};
+    }
     return {std::move(scaled.pixels), {}};
 }
 
@@ -81,7 +83,9 @@ Scaled ScalePng(FileSource& file, int width, int height, const std::atomic<bool>
         return {{}, std::wstring(PngProblemText(scaled.problem)) + L" (" +
                         SystemErrorText(static_cast<unsigned long>(scaled.error)) + L")"};
     }
-    if (scaled.problem != PngProblem::None) return {{}, std::wstring(PngProblemText(scaled.problem))};
+    if (scaled.problem != PngProblem::None) {
+        return {{}, std::wstring(PngProblemText(scaled.problem))};
+    }
     return {std::move(scaled.pixels), {}};
 }
 
@@ -95,7 +99,8 @@ Preview LoadPreview(const std::wstring& path, bool png, int width, int height,
         if (path.empty()) return {nullptr, L"its name cannot be opened"};
         FileSource file(path);
         if (file.Error()) return {nullptr, ReadProblem(file.Error())};
-        Scaled scaled = png ? ScalePng(file, width, height, stop) : ScaleBmp(file, width, height, stop);
+        Scaled scaled =
+            png ? ScalePng(file, width, height, stop) : ScaleBmp(file, width, height, stop);
         if (!scaled.problem.empty()) return {nullptr, std::move(scaled.problem)};
         auto picture = Picture::FromPixels({scaled.pixels.data(), width, height});
         if (!picture) return {nullptr, kNoMemory};

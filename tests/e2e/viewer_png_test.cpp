@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "glint_process.h"
 #include "bmp/bmp_reader.h"
+#include "glint_process.h"
 #include "png/png_format.h"
 #include "png_samples.h"
 #include "tests/support/made_up_png.h"
@@ -43,7 +43,8 @@ Bytes OneColourPng(std::uint32_t colour, bool sixteenBits) {
     if (!sixteenBits) {
         std::vector<std::uint32_t> palette(8, 0);
         palette[7] = colour;
-        return png::File(100, 50, 8, glint::kPngIndexed, png::IndexRows(100, 50, Bytes(100 * 50, 7)), palette);
+        return png::File(100, 50, 8, glint::kPngIndexed,
+                         png::IndexRows(100, 50, Bytes(100 * 50, 7)), palette);
     }
     Bytes rows;
     for (int y = 0; y < 50; ++y) {
@@ -62,11 +63,15 @@ Bytes OneColourPng(std::uint32_t colour, bool sixteenBits) {
 Bytes WithRightCrcs(Bytes file) {
     std::size_t at = 8;
     while (at + 12 <= file.size()) {
-        const std::uint32_t length = (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
+        const std::uint32_t length = (std::uint32_t{file[at]} << 24) |
+                                     (std::uint32_t{file[at + 1]} << 16) |
                                      (std::uint32_t{file[at + 2]} << 8) | file[at + 3];
         if (length > file.size() - at - 12) break;
-        const std::uint32_t crc = png::Crc(std::span(file).subspan(at + 4, 4 + std::size_t{length}));
-        for (int k = 0; k < 4; ++k) file[at + 8 + length + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+        const std::uint32_t crc =
+            png::Crc(std::span(file).subspan(at + 4, 4 + std::size_t{length}));
+        for (int k = 0; k < 4; ++k)
+            file[at + 8 + length + static_cast<std::size_t>(k)] =
+                static_cast<std::uint8_t>(crc >> (24 - 8 * k));
         at += 12 + length;
     }
     return file;
@@ -76,9 +81,11 @@ Bytes WithRightCrcs(Bytes file) {
 std::pair<std::size_t, std::size_t> ImageData(const Bytes& file) {
     std::size_t at = 8;
     while (at + 12 <= file.size()) {
-        const std::size_t length = (std::size_t{file[at]} << 24) | (std::size_t{file[at + 1]} << 16) |
+        const std::size_t length = (std::size_t{file[at]} << 24) |
+                                   (std::size_t{file[at + 1]} << 16) |
                                    (std::size_t{file[at + 2]} << 8) | file[at + 3];
-        if (std::string(file.begin() + static_cast<std::ptrdiff_t>(at + 4), file.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IDAT") {
+        if (std::string(file.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                        file.begin() + static_cast<std::ptrdiff_t>(at + 8)) == "IDAT") {
             return {at + 8, length};
         }
         at += 12 + length;
@@ -122,8 +129,8 @@ protected:
     }
 
     static inline const std::vector<std::wstring> kBmpOnly = {L"magenta.bmp", L"quadrants.bmp"};
-    static inline const std::vector<std::wstring> kAll = {L"blue.png", L"magenta.bmp", L"quadrants.bmp",
-                                                          L"quadrants.png", L"red16.png"};
+    static inline const std::vector<std::wstring> kAll = {
+        L"blue.png", L"magenta.bmp", L"quadrants.bmp", L"quadrants.png", L"red16.png"};
 
     TempDirectory directory_;
     Bytes quadrantsBmp_;
@@ -146,8 +153,9 @@ TEST_F(ViewerPngTest, PngFilesAreListedOnlyWhileTheFormatIsPngAndTheChoiceIsStor
     for (const auto& step : steps) {
         SCOPED_TRACE(Narrow(step.stored));
         ASSERT_TRUE(glint_->ChooseMenuItem('O', step.key));
-        EXPECT_TRUE(WaitFor([&] { return settings::Read(L"SaveFormat") == std::wstring(step.stored); }))
-            << "stored as it is chosen";
+        EXPECT_TRUE(WaitFor([&] {
+            return settings::Read(L"SaveFormat") == std::wstring(step.stored);
+        })) << "stored as it is chosen";
         viewer = OpenViewer(*glint_);
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(Entries(viewer), step.listed) << "sorted together";
@@ -167,8 +175,8 @@ TEST_F(ViewerPngTest, TheStoredFormatIsReadAtStartAndAnythingButPngIsBmp) {
     const struct {
         const wchar_t* stored;  // null: a number, not text
         bool png;
-    } cases[] = {{L"PNG", true}, {L"BMP", false}, {L"png", false}, {L"PNG ", false},
-                 {L"GIF", false}, {L"", false}, {nullptr, false}};
+    } cases[] = {{L"PNG", true},  {L"BMP", false}, {L"png", false}, {L"PNG ", false},
+                 {L"GIF", false}, {L"", false},    {nullptr, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored ? Narrow(c.stored) : "a REG_DWORD");
         glint_.reset();
@@ -197,7 +205,8 @@ TEST_F(ViewerPngTest, APngFileShowsAsItsBmpTwinDoes) {
     Pixels fromBmp;
     ASSERT_TRUE(WaitFor([&] {
         Pixels now = GrabScreen(inner);
-        const bool settled = Selected(viewer) == 2 && ShowsQuadrants(viewer) && now.data == fromBmp.data;
+        const bool settled =
+            Selected(viewer) == 2 && ShowsQuadrants(viewer) && now.data == fromBmp.data;
         fromBmp = std::move(now);
         return settled;
     }));
@@ -216,7 +225,8 @@ TEST_F(ViewerPngTest, APngFileShowsAsItsBmpTwinDoes) {
     for (const auto& p : plain) {
         SCOPED_TRACE(Narrow(kAll[static_cast<std::size_t>(p.index)]));
         Select(viewer, p.index);
-        EXPECT_TRUE(WaitFor([&] { return Selected(viewer) == p.index && ShowsOnly(viewer, p.colour); }));
+        EXPECT_TRUE(
+            WaitFor([&] { return Selected(viewer) == p.index && ShowsOnly(viewer, p.colour); }));
     }
 }
 
@@ -229,7 +239,9 @@ TEST_F(ViewerPngTest, ABrokenPngSaysWhyAsABrokenBmpDoes) {
         file[at] = value;
         return rightCrcs ? WithRightCrcs(file) : file;
     };
-    auto cut = [&](std::size_t length) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)); };
+    auto cut = [&](std::size_t length) {
+        return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    };
     Bytes huge = png::File(100000, 100000, 8, glint::kPngRgb, Bytes{0, 1, 2, 3});
     Bytes shortRows = png::File(640, 480, 8, glint::kPngRgb, Bytes(240 * (1 + 640 * 3), 0));
     Bytes noPalette = png::File(4, 4, 8, glint::kPngIndexed, png::IndexRows(4, 4, Bytes(16, 0)));
@@ -244,13 +256,18 @@ TEST_F(ViewerPngTest, ABrokenPngSaysWhyAsABrokenBmpDoes) {
         {L"c-cut-in-header.png", cut(20), P::TruncatedHeader},
         {L"d-cut-in-pixels.png", cut(dataAt + dataLength / 2), P::Truncated},
         {L"e-cut-in-end.png", cut(good.size() - 4), P::TruncatedEnd},
-        {L"f-bad-crc.png", bent(dataAt + 1000, static_cast<std::uint8_t>(good[dataAt + 1000] ^ 0x10), false), P::BadCrc},
-        {L"g-bad-header-crc.png", bent(29, static_cast<std::uint8_t>(good[29] ^ 1), false), P::BadCrc},
+        {L"f-bad-crc.png",
+         bent(dataAt + 1000, static_cast<std::uint8_t>(good[dataAt + 1000] ^ 0x10), false),
+         P::BadCrc},
+        {L"g-bad-header-crc.png", bent(29, static_cast<std::uint8_t>(good[29] ^ 1), false),
+         P::BadCrc},
         {L"h-huge.png", huge, P::TooLarge},
         {L"i-bad-zlib-header.png", bent(dataAt, 0x79, true), P::BadCompressedData},
         // A stored block's header turned into the reserved block type.
         {L"j-bad-deflate.png", bent(dataAt + 2, 0x07, true), P::BadCompressedData},
-        {L"k-bad-adler.png", bent(dataAt + dataLength - 1, static_cast<std::uint8_t>(good[dataAt + dataLength - 1] ^ 0xff), true),
+        {L"k-bad-adler.png",
+         bent(dataAt + dataLength - 1,
+              static_cast<std::uint8_t>(good[dataAt + dataLength - 1] ^ 0xff), true),
          P::BadCompressedData},
         {L"l-half-the-rows.png", shortRows, P::BadCompressedData},
         {L"m-no-palette.png", noPalette, P::NoPalette},
@@ -271,10 +288,13 @@ TEST_F(ViewerPngTest, ABrokenPngSaysWhyAsABrokenBmpDoes) {
         ASSERT_TRUE(WaitFor([&] { return ShowsQuadrants(viewer); }));
         const int index = indexOf(c.name);
         Select(viewer, index);
-        const std::wstring says = c.name + std::wstring(L": ") + std::wstring(glint::PngProblemText(c.problem));
+        const std::wstring says =
+            c.name + std::wstring(L": ") + std::wstring(glint::PngProblemText(c.problem));
         std::string differ;
-        EXPECT_TRUE(WaitFor([&] { return Selected(viewer) == index && ShowsMessage(viewer, says, differ); }))
-            << Narrow(says) << ": " << differ;
+        EXPECT_TRUE(WaitFor([&] {
+            return Selected(viewer) == index && ShowsMessage(viewer, says, differ);
+        })) << Narrow(says)
+            << ": " << differ;
         ASSERT_FALSE(glint_->Exited()) << "the program ended";
     }
     EXPECT_EQ(glint_->FindDialog(), nullptr);
@@ -306,14 +326,17 @@ Bytes Bend(const Bytes& base, Bender& bender) {
             const std::size_t keep = 2 + bender.Next(static_cast<std::uint32_t>(length - 2));
             file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + keep),
                        file.begin() + static_cast<std::ptrdiff_t>(at + length));
-            for (int k = 0; k < 4; ++k) file[at - 8 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(keep >> (24 - 8 * k));
+            for (int k = 0; k < 4; ++k)
+                file[at - 8 + static_cast<std::size_t>(k)] =
+                    static_cast<std::uint8_t>(keep >> (24 - 8 * k));
             break;
         }
         case 2:  // another width or height than the data holds
             file[16 + 4 * bender.Next(2) + 3] = static_cast<std::uint8_t>(1 + bender.Next(40));
             break;
         default: {  // another colour type and depth the format allows
-            constexpr std::uint8_t kPairs[][2] = {{0, 1}, {0, 8}, {0, 16}, {2, 8}, {2, 16}, {3, 1}, {3, 8}, {4, 8}, {6, 8}, {6, 16}};
+            constexpr std::uint8_t kPairs[][2] = {{0, 1}, {0, 8}, {0, 16}, {2, 8}, {2, 16},
+                                                  {3, 1}, {3, 8}, {4, 8},  {6, 8}, {6, 16}};
             const auto& pair = kPairs[bender.Next(static_cast<std::uint32_t>(std::size(kPairs)))];
             file[25] = pair[0];
             file[24] = pair[1];
@@ -337,13 +360,15 @@ TEST_F(ViewerPngTest, AHundredBentPngFilesNeverEndTheProgram) {
         const Bytes file = Bend(bases[static_cast<std::size_t>(i) % bases.size()], bender);
         glint::MemorySource source(file);
         glint::PngLayout layout;
-        checked += glint::ReadPngLayout(source, glint::kMaxBmpPixels, layout) == glint::PngProblem::None;
+        checked +=
+            glint::ReadPngLayout(source, glint::kMaxBmpPixels, layout) == glint::PngProblem::None;
         wchar_t name[16];
         std::swprintf(name, std::size(name), L"x%03d.png", i);
         names.emplace_back(name);
         WriteBytes(directory_.File(name), file);
     }
-    EXPECT_GE(checked, 60) << "most of them pass the program's own check and reach the system's decoder";
+    EXPECT_GE(checked, 60)
+        << "most of them pass the program's own check and reach the system's decoder";
     ::DeleteFileW(directory_.File(L"blue.png").c_str());
     ::DeleteFileW(directory_.File(L"magenta.bmp").c_str());
     ::DeleteFileW(directory_.File(L"red16.png").c_str());

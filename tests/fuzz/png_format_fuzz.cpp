@@ -57,12 +57,16 @@ Verdict ReadWithLibpng(const std::vector<std::uint8_t>& file, bool whole) {
 std::vector<std::uint8_t> WithRightCrcs(std::vector<std::uint8_t> file) {
     std::size_t at = 8;
     while (at + 12 <= file.size()) {
-        const std::uint32_t length = (std::uint32_t{file[at]} << 24) | (std::uint32_t{file[at + 1]} << 16) |
+        const std::uint32_t length = (std::uint32_t{file[at]} << 24) |
+                                     (std::uint32_t{file[at + 1]} << 16) |
                                      (std::uint32_t{file[at + 2]} << 8) | file[at + 3];
         if (length > file.size() - at - 12) break;
-        const std::uint32_t crc = glint::PngCrc32(std::span(file).subspan(at + 4, 4 + std::size_t{length}));
+        const std::uint32_t crc =
+            glint::PngCrc32(std::span(file).subspan(at + 4, 4 + std::size_t{length}));
         const std::size_t end = at + 8 + length;
-        for (int k = 0; k < 4; ++k) file[end + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
+        for (int k = 0; k < 4; ++k)
+            file[end + static_cast<std::size_t>(k)] =
+                static_cast<std::uint8_t>(crc >> (24 - 8 * k));
         at = end + 4;
     }
     return file;

@@ -5,7 +5,8 @@
 namespace glint::made_up_png {
 
 void AppendBe32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint32_t Crc(std::span<const std::uint8_t> nameAndData) {
@@ -68,8 +69,9 @@ Bytes RgbRows(std::int32_t width, std::int32_t height, std::span<const std::uint
         rows.push_back(0);
         for (std::int32_t x = 0; x < width; ++x) {
             const std::uint32_t p = pixels[static_cast<std::size_t>(y * width + x)];
-            rows.insert(rows.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                     static_cast<std::uint8_t>(p)});
+            rows.insert(rows.end(),
+                        {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                         static_cast<std::uint8_t>(p)});
         }
     }
     return rows;
@@ -85,16 +87,18 @@ Bytes IndexRows(std::int32_t width, std::int32_t height, std::span<const std::ui
     return rows;
 }
 
-Bytes File(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colourType,
-           std::span<const std::uint8_t> rows, std::span<const std::uint32_t> palette) {
+Bytes File(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+           std::uint8_t colourType, std::span<const std::uint8_t> rows,
+           std::span<const std::uint32_t> palette) {
     Bytes out = Signature();
     const Bytes ihdr = Chunk("IHDR", HeaderData(width, height, bitDepth, colourType));
     out.insert(out.end(), ihdr.begin(), ihdr.end());
     if (!palette.empty()) {
         Bytes colours;
         for (std::uint32_t c : palette) {
-            colours.insert(colours.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                                           static_cast<std::uint8_t>(c)});
+            colours.insert(colours.end(),
+                           {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                            static_cast<std::uint8_t>(c)});
         }
         const Bytes plte = Chunk("PLTE", colours);
         out.insert(out.end(), plte.begin(), plte.end());

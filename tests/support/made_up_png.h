@@ -34,8 +34,9 @@ Bytes IndexRows(std::int32_t width, std::int32_t height, std::span<const std::ui
 
 // A whole file: signature, IHDR, then PLTE (from 0x00RRGGBB `palette`, when
 // not empty), then one IDAT holding `rows` as a stored zlib stream, IEND.
-Bytes File(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth, std::uint8_t colourType,
-           std::span<const std::uint8_t> rows, std::span<const std::uint32_t> palette = {});
+Bytes File(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+           std::uint8_t colourType, std::span<const std::uint8_t> rows,
+           std::span<const std::uint32_t> palette = {});
 
 // An 8-bit RGB file of the pixels (0x00RRGGBB, top row first).
 Bytes RgbFile(std::int32_t width, std::int32_t height, std::span<const std::uint32_t> pixels);

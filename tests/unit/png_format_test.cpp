@@ -123,7 +123,8 @@ Bytes DecoderBytes(const Bytes& file, const PngLayout& layout) {
 
 TEST(PngFormat, AGoodFileHandsTheDecoderItsPictureChunksOnly) {
     const Bytes file = Build(GoodParts());
-    ASSERT_EQ(DecodeWithLibpng(file), std::vector<std::uint32_t>(std::begin(kPixels), std::end(kPixels)))
+    ASSERT_EQ(DecodeWithLibpng(file),
+              std::vector<std::uint32_t>(std::begin(kPixels), std::end(kPixels)))
         << "the made-up file is a PNG libpng reads";
     PngLayout layout;
     ASSERT_EQ(Check(file, &layout), PngProblem::None);
@@ -194,21 +195,26 @@ std::vector<Case> Cases() {
     Bytes dictionary = {0x78, 0x20};
     dictionary[1] = static_cast<std::uint8_t>(dictionary[1] + (31 - ((0x78 << 8) | 0x20) % 31));
     return {
-        {"a grey picture of one bit", {Header(9, 1, 1, kPngGrey), {"IDAT", png::ZlibStored(Bytes{0, 0xaa, 0x80})}, {"IEND", {}}},
+        {"a grey picture of one bit",
+         {Header(9, 1, 1, kPngGrey), {"IDAT", png::ZlibStored(Bytes{0, 0xaa, 0x80})}, {"IEND", {}}},
          PngProblem::None},
         {"an unknown side chunk", Inserted(good, 1, {"zzZz", Bytes{1, 2, 3}}), PngProblem::None},
-        {"the zlib header split over two IDATs", Inserted(With(good, 2, {"IDAT", Bytes(data.begin(), data.begin() + 1)}), 3,
-                                                          {"IDAT", Bytes(data.begin() + 1, data.begin() + 20)}),
+        {"the zlib header split over two IDATs",
+         Inserted(With(good, 2, {"IDAT", Bytes(data.begin(), data.begin() + 1)}), 3,
+                  {"IDAT", Bytes(data.begin() + 1, data.begin() + 20)}),
          PngProblem::None},
         {"an empty IDAT first", Inserted(good, 2, {"IDAT", {}}), PngProblem::None},
-        {"a suggested palette for colour", Inserted(good, 1, {"PLTE", Bytes{1, 2, 3}}), PngProblem::None},
+        {"a suggested palette for colour", Inserted(good, 1, {"PLTE", Bytes{1, 2, 3}}),
+         PngProblem::None},
         {"interlaced", With(good, 0, Header(5, 3, 8, kPngRgb, 1)), PngProblem::None},
         {"no IHDR first", Without(good, 0), PngProblem::NoHeader},
         {"an IHDR of 12 bytes", With(good, 0, {"IHDR", Bytes(12, 1)}), PngProblem::NoHeader},
-        {"an IHDR that says 14 bytes", With(good, 0, {"IHDR", png::HeaderData(5, 3, 8, 2), 14}), PngProblem::NoHeader},
+        {"an IHDR that says 14 bytes", With(good, 0, {"IHDR", png::HeaderData(5, 3, 8, 2), 14}),
+         PngProblem::NoHeader},
         {"a width of 0", With(good, 0, Header(0, 3, 8, kPngRgb)), PngProblem::BadDimensions},
         {"a height of 0", With(good, 0, Header(5, 0, 8, kPngRgb)), PngProblem::BadDimensions},
-        {"a width of 2^31", With(good, 0, Header(0x80000000u, 1, 8, kPngRgb)), PngProblem::BadDimensions},
+        {"a width of 2^31", With(good, 0, Header(0x80000000u, 1, 8, kPngRgb)),
+         PngProblem::BadDimensions},
         {"RGB at 4 bits", With(good, 0, Header(5, 3, 4, kPngRgb)), PngProblem::BadDepth},
         {"indexed at 16 bits", With(good, 0, Header(5, 3, 16, kPngIndexed)), PngProblem::BadDepth},
         {"colour type 5", With(good, 0, Header(5, 3, 8, 5)), PngProblem::BadDepth},
@@ -219,36 +225,53 @@ std::vector<Case> Cases() {
         {"a length of 2^31", With(good, 1, {"tEXt", {}, 0x80000000u}), PngProblem::BadChunkLength},
         {"a chunk name with a digit", With(good, 1, {"tEX1", {}}), PngProblem::BadChunkName},
         {"a chunk name with a space", With(good, 4, {"ti E", {}}), PngProblem::BadChunkName},
-        {"a wrong CRC on IHDR", With(good, 0, {"IHDR", png::HeaderData(5, 3, 8, 2), {}, 0x12345678}), PngProblem::BadCrc},
-        {"a wrong CRC on a side chunk", With(good, 1, {"tEXt", Bytes{'a', 0}, {}, 0}), PngProblem::BadCrc},
-        {"a wrong CRC on IDAT", With(good, 3, {"IDAT", Bytes(data.begin() + 20, data.end()), {}, 1}), PngProblem::BadCrc},
+        {"a wrong CRC on IHDR",
+         With(good, 0, {"IHDR", png::HeaderData(5, 3, 8, 2), {}, 0x12345678}), PngProblem::BadCrc},
+        {"a wrong CRC on a side chunk", With(good, 1, {"tEXt", Bytes{'a', 0}, {}, 0}),
+         PngProblem::BadCrc},
+        {"a wrong CRC on IDAT",
+         With(good, 3, {"IDAT", Bytes(data.begin() + 20, data.end()), {}, 1}), PngProblem::BadCrc},
         {"a wrong CRC on IEND", With(good, 5, {"IEND", {}, {}, 0}), PngProblem::BadCrc},
-        {"an unknown critical chunk", Inserted(good, 1, {"ZZZZ", {}}), PngProblem::UnknownCriticalChunk},
+        {"an unknown critical chunk", Inserted(good, 1, {"ZZZZ", {}}),
+         PngProblem::UnknownCriticalChunk},
         {"a second IHDR", Inserted(good, 1, good[0]), PngProblem::MisplacedChunk},
         {"IDATs apart", Inserted(good, 3, {"tEXt", Bytes{'a', 0}}), PngProblem::MisplacedChunk},
         {"a PLTE after IDAT", Inserted(indexed, 4, indexed[1]), PngProblem::MisplacedChunk},
         {"a second PLTE", Inserted(indexed, 2, indexed[1]), PngProblem::MisplacedChunk},
-        {"a PLTE after tRNS", Inserted(Without(indexed, 1), 2, indexed[1]), PngProblem::MisplacedChunk},
-        {"a PLTE in a grey picture", Inserted(With(good, 0, Header(5, 3, 8, kPngGrey)), 1, {"PLTE", Bytes{1, 2, 3}}),
+        {"a PLTE after tRNS", Inserted(Without(indexed, 1), 2, indexed[1]),
          PngProblem::MisplacedChunk},
-        {"a tRNS after IDAT", Inserted(Without(indexed, 2), 3, indexed[2]), PngProblem::MisplacedChunk},
+        {"a PLTE in a grey picture",
+         Inserted(With(good, 0, Header(5, 3, 8, kPngGrey)), 1, {"PLTE", Bytes{1, 2, 3}}),
+         PngProblem::MisplacedChunk},
+        {"a tRNS after IDAT", Inserted(Without(indexed, 2), 3, indexed[2]),
+         PngProblem::MisplacedChunk},
         {"a second tRNS", Inserted(indexed, 2, indexed[2]), PngProblem::MisplacedChunk},
         {"an indexed picture without PLTE", Without(Without(indexed, 2), 1), PngProblem::NoPalette},
-        {"a palette of 4 bytes", With(indexed, 1, {"PLTE", Bytes{1, 2, 3, 4}}), PngProblem::BadPalette},
+        {"a palette of 4 bytes", With(indexed, 1, {"PLTE", Bytes{1, 2, 3, 4}}),
+         PngProblem::BadPalette},
         {"an empty palette", With(indexed, 1, {"PLTE", {}}), PngProblem::BadPalette},
         {"257 colours", With(indexed, 1, {"PLTE", Bytes(3 * 257, 9)}), PngProblem::BadPalette},
-        {"3 colours at one bit", With(IndexedParts(1), 1, {"PLTE", Bytes(9, 9)}), PngProblem::BadPalette},
-        {"more transparency than colours", With(indexed, 2, {"tRNS", Bytes{1, 2, 3, 4}}), PngProblem::BadTransparency},
-        {"an RGB tRNS of 4 bytes", Inserted(good, 1, {"tRNS", Bytes(4, 0)}), PngProblem::BadTransparency},
-        {"a tRNS with an alpha channel", Inserted(With(good, 0, Header(5, 3, 8, kPngRgba)), 1, {"tRNS", Bytes(6, 0)}),
+        {"3 colours at one bit", With(IndexedParts(1), 1, {"PLTE", Bytes(9, 9)}),
+         PngProblem::BadPalette},
+        {"more transparency than colours", With(indexed, 2, {"tRNS", Bytes{1, 2, 3, 4}}),
+         PngProblem::BadTransparency},
+        {"an RGB tRNS of 4 bytes", Inserted(good, 1, {"tRNS", Bytes(4, 0)}),
+         PngProblem::BadTransparency},
+        {"a tRNS with an alpha channel",
+         Inserted(With(good, 0, Header(5, 3, 8, kPngRgba)), 1, {"tRNS", Bytes(6, 0)}),
          PngProblem::BadTransparency},
         {"no IDAT", Without(Without(good, 3), 2), PngProblem::NoPixels},
         {"an IEND with data", With(good, 5, {"IEND", Bytes{0}}), PngProblem::BadEnd},
-        {"a zlib header whose check fails", With(Without(good, 3), 2, {"IDAT", badZlib}), PngProblem::BadCompressedData},
-        {"a zlib stream with a dictionary", With(Without(good, 3), 2, {"IDAT", dictionary}), PngProblem::BadCompressedData},
-        {"one byte of image data", With(Without(good, 3), 2, {"IDAT", Bytes{0x78}}), PngProblem::BadCompressedData},
-        {"a 100000 x 100000 picture", With(good, 0, Header(100000, 100000, 8, kPngRgb)), PngProblem::TooLarge},
-        {"a picture of 2^31 - 1 rows", With(good, 0, Header(1, 0x7fffffff, 8, kPngGrey)), PngProblem::TooLarge},
+        {"a zlib header whose check fails", With(Without(good, 3), 2, {"IDAT", badZlib}),
+         PngProblem::BadCompressedData},
+        {"a zlib stream with a dictionary", With(Without(good, 3), 2, {"IDAT", dictionary}),
+         PngProblem::BadCompressedData},
+        {"one byte of image data", With(Without(good, 3), 2, {"IDAT", Bytes{0x78}}),
+         PngProblem::BadCompressedData},
+        {"a 100000 x 100000 picture", With(good, 0, Header(100000, 100000, 8, kPngRgb)),
+         PngProblem::TooLarge},
+        {"a picture of 2^31 - 1 rows", With(good, 0, Header(1, 0x7fffffff, 8, kPngGrey)),
+         PngProblem::TooLarge},
     };
 }
 
@@ -284,10 +307,13 @@ TEST(PngFormat, EveryCutOfAGoodFileIsRefusedAndSaysWhere) {
         // In a buffer of exactly its size, so that the sanitizers catch a read past it.
         const Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length));
         PngProblem expected = PngProblem::TruncatedEnd;
-        if (length == 0) expected = PngProblem::Empty;
-        else if (length < ihdrEnd) expected = PngProblem::TruncatedHeader;
+        if (length == 0)
+            expected = PngProblem::Empty;
+        else if (length < ihdrEnd)
+            expected = PngProblem::TruncatedHeader;
         // Until the next chunk's name is read, more image data may follow.
-        else if (length < idatEnd + 8) expected = PngProblem::Truncated;
+        else if (length < idatEnd + 8)
+            expected = PngProblem::Truncated;
         EXPECT_EQ(Check(cut), expected);
     }
     Bytes longer = file;
@@ -306,7 +332,8 @@ TEST(PngFormat, OtherFilesAndFailingReadsAreToldApart) {
         Source(Bytes bytes, std::uint64_t claimed, bool failing)
             : bytes_(std::move(bytes)), claimed_(claimed), failing_(failing) {}
         std::uint64_t Size() const override { return claimed_; }
-        std::optional<std::size_t> Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        std::optional<std::size_t> Read(std::uint64_t offset,
+                                        std::span<std::uint8_t> out) override {
             if (failing_ && offset > 0) return std::nullopt;
             return MemorySource(bytes_).Read(offset, out);
         }
@@ -336,15 +363,18 @@ TEST(PngFormat, OtherFilesAndFailingReadsAreToldApart) {
 
 TEST(PngFormat, TheCrcIsTheFormats) {
     const std::string text = "IEND";
-    EXPECT_EQ(PngCrc32({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}), 0xae426082u);
+    EXPECT_EQ(PngCrc32({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}),
+              0xae426082u);
     const Bytes some = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_EQ(PngCrc32(std::span(some).subspan(4), PngCrc32(std::span(some).first(4))), PngCrc32(some))
+    EXPECT_EQ(PngCrc32(std::span(some).subspan(4), PngCrc32(std::span(some).first(4))),
+              PngCrc32(some))
         << "continued over pieces";
     EXPECT_EQ(PngCrc32(some), png::Crc(some));
 }
 
 TEST(PngFormat, EveryProblemHasAText) {
-    for (int p = static_cast<int>(PngProblem::Empty); p <= static_cast<int>(PngProblem::NoDecoder); ++p) {
+    for (int p = static_cast<int>(PngProblem::Empty); p <= static_cast<int>(PngProblem::NoDecoder);
+         ++p) {
         EXPECT_FALSE(PngProblemText(static_cast<PngProblem>(p)).empty()) << p;
     }
     EXPECT_TRUE(PngProblemText(PngProblem::None).empty());

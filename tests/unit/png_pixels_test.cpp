@@ -25,10 +25,18 @@ struct Depth {
 };
 
 constexpr Depth kDepths[] = {
-    {"32 bpp with bit fields, as a 24-bit display gives", 32, kBiBitfields, {0xff0000, 0xff00, 0xff}, 0},
+    {"32 bpp with bit fields, as a 24-bit display gives",
+     32,
+     kBiBitfields,
+     {0xff0000, 0xff00, 0xff},
+     0},
     {"32 bpp BI_RGB", 32, kBiRgb, {}, 0},
     {"24 bpp", 24, kBiRgb, {}, 0},
-    {"16 bpp 5-5-5 with bit fields, as a 16-bit display gives", 16, kBiBitfields, {0x7c00, 0x3e0, 0x1f}, 0},
+    {"16 bpp 5-5-5 with bit fields, as a 16-bit display gives",
+     16,
+     kBiBitfields,
+     {0x7c00, 0x3e0, 0x1f},
+     0},
     {"16 bpp 5-6-5", 16, kBiBitfields, {0xf800, 0x7e0, 0x1f}, 0},
     {"16 bpp BI_RGB (5-5-5)", 16, kBiRgb, {}, 0},
     {"8 bpp, a full table, as an 8-bit display gives", 8, kBiRgb, {}, 256},
@@ -65,7 +73,8 @@ TEST(PngPixels, EachDepthGivesTheColoursOfItsBmpFile) {
         dib.compression = d.compression;
         dib.masks = d.masks;
         for (std::size_t i = 0; i < d.colours; ++i) {
-            dib.colourTable.push_back(static_cast<std::uint32_t>(0x10000 * (i * 3 % 256) + 0x100 * (255 - i) + i * 5 % 256));
+            dib.colourTable.push_back(static_cast<std::uint32_t>(0x10000 * (i * 3 % 256) +
+                                                                 0x100 * (255 - i) + i * 5 % 256));
         }
         const Bytes rows = Rows(dib);
         const auto png = PngPixelsOf(dib, rows);
@@ -82,7 +91,8 @@ TEST(PngPixels, EachDepthGivesTheColoursOfItsBmpFile) {
         int wrong = 0;
         for (std::int32_t y = 0; y < dib.height && wrong < 5; ++y) {
             for (std::int32_t x = 0; x < dib.width && wrong < 5; ++x) {
-                const std::uint8_t* p = png->rows.data() + static_cast<std::size_t>(y) * png->stride +
+                const std::uint8_t* p = png->rows.data() +
+                                        static_cast<std::size_t>(y) * png->stride +
                                         static_cast<std::size_t>(x) * (indexed ? 1 : 3);
                 std::uint32_t seen = 0;
                 if (indexed) {
@@ -94,7 +104,8 @@ TEST(PngPixels, EachDepthGivesTheColoursOfItsBmpFile) {
                 const std::uint32_t expected = BmpPixel(*bmp, file, x, y);
                 if (seen != expected) {
                     ++wrong;
-                    ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << seen << ", expected " << expected;
+                    ADD_FAILURE() << "(" << x << ", " << y << "): " << std::hex << seen
+                                  << ", expected " << expected;
                 }
             }
         }

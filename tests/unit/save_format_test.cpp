@@ -10,10 +10,11 @@ TEST(SaveFormatTest, OnlyTheExactTextsNameAFormatAndAnythingElseIsBmp) {
         const wchar_t* stored;
         SaveFormat format;
     } cases[] = {
-        {L"PNG", SaveFormat::Png}, {L"BMP", SaveFormat::Bmp}, {L"", SaveFormat::Bmp},
-        {L"png", SaveFormat::Bmp}, {L"Png", SaveFormat::Bmp}, {L"PNG ", SaveFormat::Bmp},
-        {L" PNG", SaveFormat::Bmp}, {L"PNG\n", SaveFormat::Bmp}, {L"JPEG", SaveFormat::Bmp},
-        {L"\x00e9\x20ac garbage", SaveFormat::Bmp},
+        {L"PNG", SaveFormat::Png},  {L"BMP", SaveFormat::Bmp},
+        {L"", SaveFormat::Bmp},     {L"png", SaveFormat::Bmp},
+        {L"Png", SaveFormat::Bmp},  {L"PNG ", SaveFormat::Bmp},
+        {L" PNG", SaveFormat::Bmp}, {L"PNG\n", SaveFormat::Bmp},
+        {L"JPEG", SaveFormat::Bmp}, {L"\x00e9\x20ac garbage", SaveFormat::Bmp},
     };
     for (const auto& c : cases) EXPECT_EQ(SaveFormatFromSetting(c.stored), c.format) << c.stored;
     EXPECT_EQ(kDefaultSaveFormat, SaveFormat::Bmp);
