@@ -4,6 +4,7 @@
 //   bench_driver capture    Capture press to file on disk and window back and painted, against
 //                           capture_floor.exe
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
+//   bench_driver formats    a capture saved as BMP against PNG, and their sizes (format_bench.cpp)
 // Prints its figures; bench/run runs these three and the viewer benchmark.
 #include <windows.h>
 #include <psapi.h>
@@ -333,6 +334,8 @@ int Endurance() {
 
 }  // namespace
 
+int CaptureFormats();
+
 int main(int argc, char** argv) {
     ::SetProcessDPIAware();
     const std::string mode = argc > 1 ? argv[1] : "";
@@ -340,6 +343,7 @@ int main(int argc, char** argv) {
     if (mode == "startup") result = Startup();
     if (mode == "capture") result = Capture();
     if (mode == "endurance") result = Endurance();
+    if (mode == "formats") result = CaptureFormats();
     std::fflush(stdout);
     return result;
 }
