@@ -21,19 +21,37 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
+// The Options menu, in groups parted by separators: what a capture copies
+// first, one radio item each.
+HMENU BuildOptionsMenu() {
+    HMENU options = ::CreatePopupMenu();
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsTopLeft, L"Capture the &Top-Left 640 x 480");
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsGameWindow, L"Capture the &Game Window");
+    for (UINT id : {kMnuOptionsTopLeft, kMnuOptionsGameWindow}) {
+        MENUITEMINFOW radio{};
+        radio.cbSize = sizeof radio;
+        radio.fMask = MIIM_FTYPE;
+        radio.fType = MFT_STRING | MFT_RADIOCHECK;
+        ::SetMenuItemInfoW(options, id, FALSE, &radio);
+    }
+    return options;
+}
+
 unique_hmenu BuildMenuBar() {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
+    HMENU options = BuildOptionsMenu();
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
     ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(help, MF_STRING, kMnuHelpAbout, L"&About Zenzen...");
     unique_hmenu bar(::CreateMenu());
-    // From here on the bar owns the two menus and destroys them with itself.
+    // From here on the bar owns the menus and destroys them with itself.
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     return bar;
 }
@@ -53,6 +71,8 @@ frmMain::frmMain()
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
     OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
+    OnMenu(kMnuOptionsTopLeft, [this] { mnuOptionsTopLeft_Click(); });
+    OnMenu(kMnuOptionsGameWindow, [this] { mnuOptionsGameWindow_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
@@ -72,6 +92,8 @@ void frmMain::Form_Load() {
     txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
+    capture_.ReadCaptureArea();
+    ShowCaptureArea();
     capture_.RegisterHotkey();
 }
 
@@ -80,6 +102,25 @@ void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
 void frmMain::Command2_Click() { capture_.Press(CaptureCommand::Start::Button); }
 
 void frmMain::lblSaveType_DblClick() { capture_.ToggleSaveType(); }
+
+void frmMain::mnuOptionsTopLeft_Click() {
+    capture_.ChooseCaptureArea(CaptureAreaChoice::TopLeft);
+    ShowCaptureArea();
+}
+
+void frmMain::mnuOptionsGameWindow_Click() {
+    capture_.ChooseCaptureArea(CaptureAreaChoice::GameWindow);
+    ShowCaptureArea();
+}
+
+void frmMain::ShowCaptureArea() {
+    const UINT chosen = capture_.CaptureAreaChosen() == CaptureAreaChoice::GameWindow
+                            ? kMnuOptionsGameWindow
+                            : kMnuOptionsTopLeft;
+    // By command, so the items are found in the Options menu wherever it is.
+    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsTopLeft, kMnuOptionsGameWindow, chosen,
+                         MF_BYCOMMAND);
+}
 
 GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
                                   std::int16_t y2, unique_hbitmap& kept) {

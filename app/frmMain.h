@@ -46,11 +46,15 @@ private:
     void lblSaveType_DblClick();
     void mnuToolsPix_Click();
     void mnuToolExit_Click();
+    void mnuOptionsTopLeft_Click();
+    void mnuOptionsGameWindow_Click();
     void mnuHelpContents_Click();
     void mnuViewBrowser_Click();
     void mnuHelpAbout_Click();
 
     void WriteGeometry();
+    // The radio mark on the capture area in use.
+    void ShowCaptureArea();
     CaptureCommand capture_;
     BackdropCache backdrop_;
     WindowSlot<frmPicView> picView_;

@@ -173,6 +173,13 @@ std::wstring_view FolderOf(std::wstring_view name) {
     return name.substr(0, end > root ? end - 1 : end);
 }
 
+std::wstring_view DirectoryPartOf(std::wstring_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !IsSeparator(name[end - 1])) --end;
+    if (end == 0 && HasDrive(name)) return name.substr(0, 2);
+    return name.substr(0, end);
+}
+
 std::optional<std::wstring> FileNameProblem(std::wstring_view name) {
     if (name.empty()) return L"The file name is empty.";
     for (std::size_t i = 0; i < name.size(); ++i) {

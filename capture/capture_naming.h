@@ -122,4 +122,9 @@ std::optional<std::wstring> FileNameProblem(std::wstring_view name);
 // name in the current folder.
 std::wstring_view FolderOf(std::wstring_view name);
 
+// What comes before the file name, its last separator included ("Shots\" of
+// "Shots\Zen0.bmp", "D:" of "D:Zen0.bmp"): the place a file for that name is
+// written first. Empty for a name in the current folder.
+std::wstring_view DirectoryPartOf(std::wstring_view name);
+
 }  // namespace glint

@@ -13,6 +13,7 @@
 
 #include "capture/bmp_file.h"
 #include "capture/capture_area.h"
+#include "design_render.h"
 #include "glint_process.h"
 #include "window_pixels.h"
 
@@ -31,6 +32,22 @@ std::string Mismatches(const Pixels& seen, const Pixels& expected);
 Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>& ready);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);
+
+// A control of the main window, in pixels of its client area.
+RECT MainControlBox(const wchar_t* name);
+// What the counter shows on the screen: its yellow ink over the backdrop.
+InkMask CounterOnScreen(const Glint& glint);
+// The counter's text as the label draws it.
+InkMask CounterInk(const std::wstring& text);
+
+// Empty when every pixel of `shown` lies, channel by channel, within the
+// colours of the part of `picture` it was scaled from (a thumbnail or a
+// preview of it); otherwise the first pixel that does not. A scaled copy
+// of something else, or of nothing, fails.
+std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture);
+
+// The screen rectangle as it settles, for a capture of it to equal.
+Pixels SettledPattern(const RECT& rect);
 
 // A window of this test program that paints the pattern over the top-left
 // 640 x 480 pixels of the screen, below the program under test.
@@ -71,6 +88,8 @@ protected:
     ::testing::AssertionResult Said(std::wstring& message);
     // The file holds the screen rectangle as it was before the program came.
     void ExpectSavedPattern(const std::wstring& name);
+    // The file holds `expected`, at the display's depth, complete.
+    void ExpectSaved(const std::wstring& name, const Pixels& expected);
 
     std::unique_ptr<PatternWindow> pattern_;
     Pixels expected_;

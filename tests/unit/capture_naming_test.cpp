@@ -268,5 +268,24 @@ TEST(FileNameTest, TheFolderOfAName) {
     for (const Case& c : cases) EXPECT_EQ(FolderOf(c.name), c.folder) << Narrow(c.name);
 }
 
+TEST(FileNameTest, WhereTheFileIsWrittenBeforeItIsNamed) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* directory;
+    } const cases[] = {
+        {L"Zen0.bmp", L""},
+        {L"Shots\\Zen0.bmp", L"Shots\\"},
+        {L"Shots/Zen/0.bmp", L"Shots/Zen/"},
+        {L"..\\Zen0.bmp", L"..\\"},
+        {L"D:\\Zen0.bmp", L"D:\\"},
+        {L"D:Zen0.bmp", L"D:"},
+        {L"\\Zen0.bmp", L"\\"},
+        {L"\\\\server\\share\\Zen0.bmp", L"\\\\server\\share\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DirectoryPartOf(c.name), c.directory) << Narrow(c.name);
+    }
+}
+
 }  // namespace
 }  // namespace glint
