@@ -6,10 +6,12 @@
 namespace glint {
 
 // Takes the main window off the screen and brings it back when it goes, on
-// every path out of a capture. Brought back by the button, it is active
-// again; by the hotkey, the window that was in front stays there with the
-// keyboard, and the main window goes back to its place in the Z-order, under
-// the windows that were over it.
+// every path out of a capture. For the button it is minimised and restored,
+// active again. For the hotkey it is moved past the edge of every monitor
+// and back, keeping its place in the Z-order under the game, which keeps
+// the front and the keyboard: hidden and shown again, Wine would put it back
+// on top of the game, and restored from minimised, make it the foreground
+// window.
 class OffScreen {
 public:
     OffScreen(HWND window, bool keepFront);
@@ -21,10 +23,8 @@ private:
     HWND window_;
     bool keepFront_;
     HWND front_;
-    // The nearest window over the main window that is not topmost: the
-    // main window goes back right under it.
-    HWND above_ = nullptr;
-    bool hidden_ = false;
+    RECT place_{};  // where it was, when it was moved away
+    bool moved_ = false;
 };
 
 }  // namespace glint

@@ -85,6 +85,30 @@ std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture) {
     return "";
 }
 
+::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main) {
+    RECT frame{};
+    ::GetWindowRect(main, &frame);
+    if (frame.top < kHeight) return ::testing::AssertionSuccess();
+    const RECT client = ClientOnScreen(main);
+    const int top = kHeight - static_cast<int>(client.top - frame.top);
+    ::SetWindowPos(main, nullptr, frame.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (!WaitFor([&] {
+            RECT now{};
+            ::GetWindowRect(main, &now);
+            return now.top == top && !::GetUpdateRect(main, nullptr, FALSE);
+        })) {
+        return ::testing::AssertionFailure() << "the window did not move to row " << top;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND below = ::GetWindow(upper, GW_HWNDNEXT); below; below = ::GetWindow(below, GW_HWNDNEXT)) {
+        if (below == lower) return true;
+    }
+    return false;
+}
+
 int PatternWindow::paints = 0;
 
 namespace {

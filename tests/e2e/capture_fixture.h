@@ -46,6 +46,14 @@ InkMask CounterInk(const std::wstring& text);
 // of something else, or of nothing, fails.
 std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture);
 
+// At 96 dpi the main window opens with its title bar and menu bar in the
+// bottom rows of the rectangle; at a higher DPI it opens lower, so it is
+// moved there, its client area starting at the rectangle's bottom edge.
+::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main);
+
+// Whether `upper` lies above `lower` in the Z-order.
+bool IsAbove(HWND upper, HWND lower);
+
 // The screen rectangle as it settles, for a capture of it to equal.
 Pixels SettledPattern(const RECT& rect);
 
