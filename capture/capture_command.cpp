@@ -20,15 +20,6 @@ namespace {
 
 RECT RectOf(const CaptureArea& area) { return RECT{area.left, area.top, area.right, area.bottom}; }
 
-// Whether the main window, as it is on the screen, covers part of the area.
-bool Covers(HWND window, const CaptureArea& area) {
-    RECT r{};
-    RECT overlap{};
-    const RECT capture = RectOf(area);
-    return ::IsWindowVisible(window) && !::IsIconic(window) && ::GetWindowRect(window, &r) &&
-           ::IntersectRect(&overlap, &r, &capture);
-}
-
 }  // namespace
 
 CaptureCommand::CaptureCommand(Form& window, CaptureControls controls, SettingsPlace settings)
@@ -99,9 +90,10 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
 }
 
 CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
-    // Left where it is when nothing of it is over the area: the program in
-    // front sees no window change at all, and nothing needs repainting.
-    if (keepFront && !Covers(window_.hwnd(), area)) return GrabAndSave(area, nullptr);
+    // Left where it is when nothing of it shows in the area (it lies beside
+    // it, or under the game): the program in front sees no window change at
+    // all, and nothing needs repainting.
+    if (keepFront && !ShowsWithin(window_.hwnd(), RectOf(area))) return GrabAndSave(area, nullptr);
     const UncoveredArea uncovered(window_.hwnd(), RectOf(area));
     const OffScreen away(window_.hwnd(), keepFront);
     Application::Get().DoEvents();

@@ -1,6 +1,7 @@
 #include "capture/capture_offscreen.h"
 
 #include "platform/dwm.h"
+#include "platform/handles.h"
 
 namespace glint {
 
@@ -9,6 +10,30 @@ namespace {
 constexpr UINT kMoveOnly = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 
 }  // namespace
+
+bool ShowsWithin(HWND window, const RECT& area) {
+    RECT frame{};
+    RECT overlap{};
+    if (!::IsWindowVisible(window) || ::IsIconic(window) || !::GetWindowRect(window, &frame) ||
+        !::IntersectRect(&overlap, &frame, &area)) {
+        return false;
+    }
+    unique_hrgn shown(::CreateRectRgnIndirect(&overlap));
+    if (!shown) return true;
+    for (HWND above = ::GetWindow(window, GW_HWNDPREV); above;
+         above = ::GetWindow(above, GW_HWNDPREV)) {
+        if (!::IsWindowVisible(above) || ::IsIconic(above)) continue;
+        if (::GetWindowLongW(above, GWL_EXSTYLE) & (WS_EX_LAYERED | WS_EX_TRANSPARENT)) continue;
+        RECT r{};
+        if (!::GetWindowRect(above, &r)) continue;
+        const unique_hrgn cover(::CreateRectRgnIndirect(&r));
+        if (cover && ::CombineRgn(shown.get(), shown.get(), cover.get(), RGN_DIFF) == NULLREGION) {
+            return false;
+        }
+    }
+    RECT left{};
+    return ::GetRgnBox(shown.get(), &left) != NULLREGION;
+}
 
 OffScreen::OffScreen(HWND window, bool keepFront)
     : window_(window), keepFront_(keepFront), front_(keepFront ? ::GetForegroundWindow() : nullptr) {

@@ -5,6 +5,11 @@
 
 namespace glint {
 
+// Whether any of `window` shows on the screen within `area`: the part of it
+// there that no window above it in the Z-order covers. A window that lets
+// what lies under it show through (layered, transparent) covers nothing.
+bool ShowsWithin(HWND window, const RECT& area);
+
 // Takes the main window off the screen and brings it back when it goes, on
 // every path out of a capture. For the button it is minimised and restored,
 // active again. For the hotkey it is moved past the edge of every monitor

@@ -11,33 +11,34 @@ DWORD ProcessOf(HWND hwnd) {
     return hwnd && ::GetWindowThreadProcessId(hwnd, &pid) ? pid : 0;
 }
 
-// Shown, not minimised, with a client area, and not a tool window (a tooltip,
-// a floating palette): a window the user was playing in.
+// Another program's window that is not a tool window (a tooltip, a floating
+// palette): a window the user may have been playing in. It may be minimised
+// since; the capture then says so.
 bool CouldBeTheGame(HWND hwnd) {
-    if (!IsOtherProgramsWindow(hwnd) || ::IsIconic(hwnd)) return false;
-    if (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) return false;
-    RECT client{};
-    return ::GetClientRect(hwnd, &client) && client.right > 0 && client.bottom > 0;
+    return IsOtherProgramsWindow(hwnd) && !(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
 }
 
-struct BelowSearch {
+struct ZOrderSearch {
     HWND ours;
     bool passedOurs = false;
-    HWND found = nullptr;
+    HWND nearestAbove = nullptr;
+    HWND firstBelow = nullptr;
 };
 
 // EnumWindows goes from the top of the Z-order down.
-BOOL CALLBACK FindBelow(HWND hwnd, LPARAM param) {
-    auto& search = *reinterpret_cast<BelowSearch*>(param);
+BOOL CALLBACK FindNeighbours(HWND hwnd, LPARAM param) {
+    auto& search = *reinterpret_cast<ZOrderSearch*>(param);
     if (hwnd == search.ours) {
         search.passedOurs = true;
         return TRUE;
     }
-    if (search.passedOurs && CouldBeTheGame(hwnd)) {
-        search.found = hwnd;
-        return FALSE;
+    if (!CouldBeTheGame(hwnd)) return TRUE;
+    if (!search.passedOurs) {
+        search.nearestAbove = hwnd;
+        return TRUE;
     }
-    return TRUE;
+    search.firstBelow = hwnd;
+    return FALSE;
 }
 
 BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM param) {
@@ -69,11 +70,14 @@ void CALLBACK ForegroundFollower::OnForeground(HWINEVENTHOOK, DWORD, HWND hwnd, 
 
 HWND ForegroundFollower::LastInFront(HWND ours) const {
     const HWND front = ::GetForegroundWindow();
-    if (CouldBeTheGame(front)) return front;
+    if (CouldBeTheGame(front) && !::IsIconic(front)) return front;
     if (last_) return last_;
-    BelowSearch search{ours};
-    ::EnumWindows(FindBelow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    // Activated, a window goes to the top, so the one in front before lies
+    // right under it. Wine may activate a window without raising it; with
+    // nothing of another program below, the game is the nearest one above.
+    ZOrderSearch search{ours};
+    ::EnumWindows(FindNeighbours, reinterpret_cast<LPARAM>(&search));
+    return search.firstBelow ? search.firstBelow : search.nearestAbove;
 }
 
 bool IsThisProgramsWindow(HWND hwnd) { return hwnd && ProcessOf(hwnd) == ::GetCurrentProcessId(); }

@@ -22,8 +22,9 @@ public:
     // The last top-level window of another program that was in front before
     // `ours` (the main window): the one in front now if it is another
     // program's, else the last one the foreground events named, else the
-    // first one below `ours` in the Z-order. Null when there is none; it may
-    // have closed or been minimised since.
+    // first one below `ours` in the Z-order (or, with none below, the
+    // nearest above). Null when there is none; it may have closed or been
+    // minimised since.
     HWND LastInFront(HWND ours) const;
 
 private:

@@ -116,18 +116,21 @@ namespace {
 LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         ++PatternWindow::paints;
-        static const std::vector<std::uint32_t> pixels = [] {
-            std::vector<std::uint32_t> p(kWidth * kHeight);
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = PatternAt(x, y);
-            }
-            return p;
-        }();
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(hwnd, &paint);
-        const BITMAPINFO info = TopDown32(kWidth, kHeight);
-        ::SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
-                            DIB_RGB_COLORS);
+        // What the screen shows where the window lies, row by row.
+        RECT window{};
+        ::GetWindowRect(hwnd, &window);
+        const int width = window.right - window.left;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+        const BITMAPINFO info = TopDown32(width, 1);
+        for (int y = paint.rcPaint.top; y < paint.rcPaint.bottom; ++y) {
+            for (int x = 0; x < width; ++x) {
+                row[static_cast<std::size_t>(x)] = PatternAt(window.left + x, window.top + y);
+            }
+            ::SetDIBitsToDevice(dc, 0, y, static_cast<DWORD>(width), 1, 0, 0, 0, 1, row.data(),
+                                &info, DIB_RGB_COLORS);
+        }
         ::EndPaint(hwnd, &paint);
         return 0;
     }
@@ -158,15 +161,15 @@ Pixels SettledPattern(const RECT& rect) {
     return SettledScreen(rect, [&](const Pixels& now) { return ShowsThePatternOf(now, rect); });
 }
 
-PatternWindow::PatternWindow() {
+PatternWindow::PatternWindow(const RECT& rect) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = PatternProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"GlintE2EPattern";
     ::RegisterClassW(&wc);
     hwnd_ = ::CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"pattern",
-                              WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+                              WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
     ::UpdateWindow(hwnd_);
 }
 
@@ -183,6 +186,18 @@ bool CaptureTest::ShowsUnderneath(const Pixels& screen) const {
 void StandInTest::PutUnderneath() {
     standIn_ = std::make_unique<StandIn>(kRegion);
     ASSERT_TRUE(standIn_->Ready()) << "the stand-in window did not come up";
+}
+
+::testing::AssertionResult StandInTest::GameInFront() {
+    ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetForegroundWindow(standIn_->window());
+    if (!WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s)) {
+        return ::testing::AssertionFailure() << "the stand-in did not get the keyboard";
+    }
+    if (!IsAbove(standIn_->window(), glint_->main())) {
+        return ::testing::AssertionFailure() << "the stand-in is not above the main window";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 bool StandInTest::ShowsUnderneath(const Pixels& screen) const { return ShowsThePattern(screen); }

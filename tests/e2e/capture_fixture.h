@@ -57,11 +57,12 @@ bool IsAbove(HWND upper, HWND lower);
 // The screen rectangle as it settles, for a capture of it to equal.
 Pixels SettledPattern(const RECT& rect);
 
-// A window of this test program that paints the pattern over the top-left
-// 640 x 480 pixels of the screen, below the program under test.
+// A window of this test program that paints the pattern over a rectangle of
+// the screen (by default the top-left 640 x 480 pixels), below the program
+// under test.
 class PatternWindow {
 public:
-    PatternWindow();
+    explicit PatternWindow(const RECT& rect = kRegion);
     ~PatternWindow();
     PatternWindow(const PatternWindow&) = delete;
     PatternWindow& operator=(const PatternWindow&) = delete;
@@ -110,6 +111,10 @@ protected:
 // the capture.
 class StandInTest : public CaptureTest {
 protected:
+    // In front as a click would put it: on top of the other windows, with
+    // the keyboard (Wine activates a window of another process without
+    // raising it).
+    ::testing::AssertionResult GameInFront();
     void PutUnderneath() override;
     bool ShowsUnderneath(const Pixels& screen) const override;
     void TearDown() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -13,26 +14,42 @@ namespace {
 
 constexpr UINT kCtrlShift = MOD_CONTROL | MOD_SHIFT;
 
-// The stand-in "game" covers the capture rectangle, in front, with the keyboard.
+// The stand-in "game" lies over the lower part of the capture rectangle and
+// below it, over the right end of the main window when that is placed at
+// kOverTheRectangle; it is brought in front with the keyboard. Under
+// everything, this program's pattern covers the whole screen: wherever the
+// main window leaves the screen for a capture, the pattern is uncovered and
+// paints.
+constexpr RECT kGame{150, 300, 600, 700};
+constexpr POINT kOverTheRectangle{10, kHeight - 40};
+
 class HotkeyTest : public StandInTest {
 protected:
-    // In front as a click would put it: on top of the other windows, with
-    // the keyboard (Wine activates a window of another process without
-    // raising it).
-    ::testing::AssertionResult GameInFront() {
-        ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0,
-                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        ::SetForegroundWindow(standIn_->window());
-        if (!WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s)) {
-            return ::testing::AssertionFailure() << "the stand-in did not get the keyboard";
-        }
-        if (!IsAbove(standIn_->window(), glint_->main())) {
-            return ::testing::AssertionFailure() << "the stand-in is not above the main window";
-        }
-        return ::testing::AssertionSuccess();
+    void PutUnderneath() override {
+        pattern_ = std::make_unique<PatternWindow>(
+            RECT{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
+        standIn_ = std::make_unique<StandIn>(kGame);
+        ASSERT_TRUE(standIn_->Ready()) << "the stand-in window did not come up";
+    }
+    bool ShowsUnderneath(const Pixels& screen) const override {
+        return CaptureTest::ShowsUnderneath(screen);
     }
     INT_PTR GameDeactivations() const {
         return reinterpret_cast<INT_PTR>(::GetPropW(standIn_->window(), L"Deactivations"));
+    }
+    ::testing::AssertionResult MainAt(POINT place) {
+        ::SetWindowPos(glint_->main(), nullptr, place.x, place.y, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!WaitFor([&] {
+                RECT r{};
+                ::GetWindowRect(glint_->main(), &r);
+                return r.left == place.x && r.top == place.y &&
+                       !::GetUpdateRect(glint_->main(), nullptr, FALSE) &&
+                       !::GetUpdateRect(pattern_->hwnd(), nullptr, FALSE);
+            })) {
+            return ::testing::AssertionFailure() << "the main window did not settle at its place";
+        }
+        return ::testing::AssertionSuccess();
     }
 };
 
@@ -63,32 +80,106 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button still activates our window";
 }
 
-// At its opening place the main window's frame reaches into the bottom rows
-// of the rectangle, so it is hidden for the capture; shown again, it goes
-// back under the game instead of covering the game's bottom rows.
+// Where the main window shows in the rectangle, it leaves the screen for the
+// capture; it comes back under the game, not on top of the part of the game
+// it lies under.
 TEST_F(HotkeyTest, TheGameStaysAboveTheMainWindow) {
-    ASSERT_TRUE(FrameReachesIntoTheRectangle(glint_->main()));
+    ASSERT_TRUE(MainAt(kOverTheRectangle));
     ASSERT_TRUE(GameInFront());
-    ASSERT_TRUE(IsAbove(standIn_->window(), glint_->main()));
+    RECT main{};
+    ::GetWindowRect(glint_->main(), &main);
+    RECT underTheGame{};
+    ASSERT_TRUE(::IntersectRect(&underTheGame, &main, &kGame));
     for (int i = 0; i < 3; ++i) {
         PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
         const std::wstring name = L"ZenthaPix" + std::to_wstring(i) + L".bmp";
         ASSERT_TRUE(Saved(name));
-        ExpectSavedPattern(name);
+        ExpectSavedPattern(name);  // without the part of the main window shown there
         EXPECT_TRUE(IsAbove(standIn_->window(), glint_->main())) << "after capture " << i;
         EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
+        // What the player sees there: the game, not the main window.
+        EXPECT_EQ(Mismatches(SettledScreen(underTheGame, [](const Pixels&) { return true; }),
+                             SettledPattern(underTheGame)),
+                  "");
     }
-    // What the player sees: the whole game, its bottom rows too.
-    EXPECT_EQ(Mismatches(SettledScreen(kRegion, [](const Pixels&) { return true; }), expected_), "");
+}
+
+// Watches from a thread of its own whether a window ever leaves its place.
+class PlaceWatch {
+public:
+    explicit PlaceWatch(HWND window) : window_(window) {
+        ::GetWindowRect(window_, &place_);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                RECT now{};
+                if (::GetWindowRect(window_, &now) && !::EqualRect(&now, &place_)) left_ = true;
+            }
+        });
+    }
+    ~PlaceWatch() { Stop(); }
+    PlaceWatch(const PlaceWatch&) = delete;
+    PlaceWatch& operator=(const PlaceWatch&) = delete;
+    // Whether it left its place since the watch began.
+    bool Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return left_;
+    }
+
+private:
+    HWND window_;
+    RECT place_{};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> left_{false};
+    std::thread thread_;
+};
+
+// Nothing of the program showing in the rectangle, beside it or under the
+// game: the main window stays where it is, so the game sees no window change
+// at all. Showing in it, the main window leaves for the capture, which the
+// same watch sees: the capture waits for the pattern this thread paints
+// under the main window, so while this thread does not answer, the main
+// window stays away.
+TEST_F(HotkeyTest, WithNothingOfOursInTheRectangleNothingMoves) {
+    struct Case {
+        const char* what;
+        POINT place;  // of the main window's top-left corner
+        bool shows;   // in the rectangle
+    } const cases[] = {
+        {"beside the rectangle", {kWidth + 20, kHeight + 20}, false},
+        {"in it, under the game", {kGame.left + 10, kGame.top + 10}, false},
+        {"in it, beside the game", kOverTheRectangle, true},
+    };
+    int saved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(MainAt(c.place));
+        ASSERT_TRUE(GameInFront());
+        const INT_PTR deactivations = GameDeactivations();
+        PlaceWatch watch(glint_->main());
+        PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+        std::this_thread::sleep_for(100ms);  // not answering, as said above
+        const std::wstring name = L"ZenthaPix" + std::to_wstring(saved++) + L".bmp";
+        ASSERT_TRUE(Saved(name));
+        EXPECT_EQ(watch.Stop(), c.shows) << "the main window left its place";
+        ExpectSavedPattern(name);
+        RECT r{};
+        ::GetWindowRect(glint_->main(), &r);
+        EXPECT_EQ(r.left, c.place.x) << "and is back";
+        EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
+        EXPECT_EQ(GameDeactivations(), deactivations);
+    }
 }
 
 TEST_F(HotkeyTest, TenPressesAHundredMillisecondsApartGiveTenFiles) {
     ASSERT_TRUE(FrameReachesIntoTheRectangle(glint_->main()));
     ASSERT_TRUE(GameInFront());
-    // The presses come at a player's pace, whatever the captures take.
+    // The presses come at a player's pace, whatever the captures take; the
+    // pattern under the main window is this thread's, so it goes on painting
+    // meanwhile.
     for (int i = 0; i < 10; ++i) {
         PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
-        std::this_thread::sleep_for(100ms);
+        WaitFor([] { return false; }, 100ms);
     }
     std::vector<std::wstring> expected;
     for (int i = 0; i < 10; ++i) expected.push_back(L"ZenthaPix" + std::to_wstring(i) + L".bmp");
