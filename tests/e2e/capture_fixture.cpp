@@ -56,7 +56,7 @@ InkMask CounterInk(const std::wstring& text) {
     return LabelInk(glint::ControlNamed(glint::frmMain_design::kControls, L"Label2"), text, 0);
 }
 
-std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture) {
+std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture, unsigned slack) {
     if (shown.data.empty() || picture.data.empty()) return "nothing to compare";
     for (int ty = 0; ty < shown.height; ++ty) {
         for (int tx = 0; tx < shown.width; ++tx) {
@@ -75,7 +75,7 @@ std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture) {
                     }
                 }
                 const unsigned c = seen >> shift & 0xff;
-                if (c + 8 < lo || c > hi + 8) {
+                if (c + slack < lo || c > hi + slack) {
                     return "pixel (" + std::to_string(tx) + ", " + std::to_string(ty) +
                            ") is not from its part of the picture";
                 }

@@ -42,9 +42,9 @@ InkMask CounterInk(const std::wstring& text);
 
 // Empty when every pixel of `shown` lies, channel by channel, within the
 // colours of the part of `picture` it was scaled from (a thumbnail or a
-// preview of it); otherwise the first pixel that does not. A scaled copy
-// of something else, or of nothing, fails.
-std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture);
+// preview of it), give or take `slack`; otherwise the first pixel that does
+// not. A scaled copy of something else, or of nothing, fails.
+std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture, unsigned slack = 8);
 
 // At 96 dpi the main window opens with its title bar and menu bar in the
 // bottom rows of the rectangle; at a higher DPI it opens lower, so it is

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "capture_fixture.h"
@@ -112,7 +113,16 @@ TEST_F(GameWindowTest, TheViewerStretchesACaptureOfAnySizeIntoItsBox) {
     ::InflateRect(&preview, -1, -1);  // inside its border
     std::string problem;
     EXPECT_TRUE(WaitFor([&] {
-        problem = ScaledCopyProblem(GrabScreen(preview), game_);
+        const Pixels shown = GrabScreen(preview);
+        if (DisplayDepth() >= 16) {
+            problem = ScaledCopyProblem(shown, game_);
+        } else {
+            // The viewer averages as it shrinks, and a palette display shows
+            // the nearest of its few colours, dithered: the colours cannot be
+            // compared, only told from an empty box or a message in it.
+            std::set<std::uint32_t> colours(shown.data.begin(), shown.data.end());
+            problem = colours.size() > 16 ? "" : "the preview shows no picture";
+        }
         return problem.empty();
     })) << "the preview: " << problem;
 }
