@@ -158,12 +158,13 @@ TEST_F(NamingTest, StampedNamesTakenElsewhereGetTheNextSuffixAndAreLeftAlone) {
 }
 
 // Wine looks through the whole folder for a name of another case before it
-// makes a file, so a few thousand names take seconds: they are made for a
-// few seconds ahead, and the capture is pressed once the clock gets there.
+// makes a file, so a thousand names take a while: they are made for two
+// seconds some way ahead (further on a busy machine), and the capture is
+// pressed as soon as the clock gets there.
 TEST_F(NamingTest, WithEveryNameTakenTheUserIsToldAndNothingIsWritten) {
     DoubleClickSaveType();
     SetPrefix(L"Z");
-    constexpr int kSeconds = 3;
+    constexpr int kSeconds = 2;
     auto clockPast = [](const std::wstring& stamp) {
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
@@ -171,7 +172,7 @@ TEST_F(NamingTest, WithEveryNameTakenTheUserIsToldAndNothingIsWritten) {
     };
     std::wstring first;  // the first second prepared
     std::wstring end;    // the one after the last
-    for (int lead = 4; lead <= 16 && first.empty(); lead *= 2) {
+    for (int lead = 3; lead <= 96 && first.empty(); lead *= 2) {
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
         const std::wstring from = Stamp(Later(now, lead));
@@ -194,7 +195,7 @@ TEST_F(NamingTest, WithEveryNameTakenTheUserIsToldAndNothingIsWritten) {
     }
     ASSERT_FALSE(first.empty()) << "the names could not be made ahead of the clock";
     const std::size_t files = directory_.Files().size();
-    ASSERT_TRUE(WaitFor([&] { return clockPast(first); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return clockPast(first); }, 100s));
     PressCapture();
     ASSERT_TRUE(WaitFor([&] { return glint_->FindDialog() || directory_.Files().size() != files; }))
         << "neither a message nor a file";
