@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/handles.h"
 
@@ -59,11 +58,5 @@ private:
     std::wstring temporary_;  // empty once named, or when nothing was written
     unsigned long error_ = 0;
 };
-
-// Reads the file, or its first `maxBytes` when it is longer, into `bytes`,
-// sharing it with every other reader and writer. Returns the system error
-// code, 0 on success.
-unsigned long ReadFileBytes(const std::wstring& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes);
 
 }  // namespace glint

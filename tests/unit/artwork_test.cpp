@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "capture/bmp_file.h"
 #include "info/frmHelp_design.h"
 #include "platform/design.h"
+#include "tests/support/reference_bmp.h"
 
 namespace glint {
 namespace {
