@@ -92,26 +92,24 @@ std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTi
     return name;
 }
 
+CaptureNames::CaptureNames(bool counter, std::wstring_view prefix, std::wstring_view extension)
+    : counter_(counter),
+      prefix_(prefix),
+      extension_(extension),
+      count_(counter ? kCounterNames : kMostStampSuffix) {}
+
 CaptureNames CaptureNames::Counter(std::wstring_view prefix, std::int16_t first,
                                    std::wstring_view extension) {
-    CaptureNames names;
-    names.counter_ = true;
-    names.prefix_ = prefix;
-    names.extension_ = extension;
+    CaptureNames names(true, prefix, extension);
     names.first_ = first;
-    names.count_ = kCounterNames;
     return names;
 }
 
 CaptureNames CaptureNames::TimeStamp(std::wstring_view prefix, LocalDate date, LocalTime time,
                                      std::wstring_view extension) {
-    CaptureNames names;
-    names.counter_ = false;
-    names.prefix_ = prefix;
-    names.extension_ = extension;
+    CaptureNames names(false, prefix, extension);
     names.date_ = date;
     names.time_ = time;
-    names.count_ = kMostStampSuffix;
     return names;
 }
 

@@ -49,6 +49,10 @@ std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counter
 std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time,
                                std::wstring_view extension, int suffix = 1);
 
+// Every 16-bit counter value, and the stamped name with its suffixes up to "-999".
+inline constexpr std::uint32_t kCounterNames = 65536;
+inline constexpr std::uint32_t kMostStampSuffix = 999;
+
 // The names one capture may be saved under, in the order they are tried: no
 // capture ever replaces a file, so a name that is taken moves on to the next.
 // Counter naming tries every 16-bit counter value once, from the one shown
@@ -68,7 +72,7 @@ public:
     std::int16_t CounterAt(std::uint32_t index) const;
 
 private:
-    CaptureNames() = default;
+    CaptureNames(bool counter, std::wstring_view prefix, std::wstring_view extension);
     bool counter_ = true;
     std::wstring prefix_;
     std::wstring extension_;
@@ -77,9 +81,6 @@ private:
     LocalTime time_{};
     std::uint32_t count_ = 0;
 };
-
-inline constexpr std::uint32_t kCounterNames = 65536;
-inline constexpr int kMostStampSuffix = 999;
 
 // What became of one try to save under a name.
 enum class NameTry {
