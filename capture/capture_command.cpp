@@ -59,7 +59,10 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     // capture like the button's; with another program in front, that
     // program keeps the front and the keyboard.
     const bool hotkey = pressed.start == Start::Hotkey;
-    const bool keepFront = hotkey && !IsThisProgramsWindow(pressed.front);
+    // A window in front at the press that has gone since (a message box of
+    // ours, say) leaves the one in front now.
+    const HWND front = ::IsWindow(pressed.front) ? pressed.front : ::GetForegroundWindow();
+    const bool keepFront = hotkey && !IsThisProgramsWindow(front);
     CaptureProblem problem;
     {
         // Physical pixels on every monitor, for the area and the grab alike.

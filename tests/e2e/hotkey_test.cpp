@@ -192,6 +192,28 @@ TEST_F(HotkeyTest, TenPressesAHundredMillisecondsApartGiveTenFiles) {
     EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
 }
 
+// Presses wait while a message of a capture is shown, twenty at the most;
+// once it is closed they are captured one after the other, and the user is
+// told of the ones beyond.
+TEST_F(HotkeyTest, PressesBeyondTwentyWaitingAreToldAndNotTaken) {
+    SetPrefix(L"a|b");
+    PressCapture();
+    const HWND message = glint_->WaitForDialog();
+    ASSERT_NE(message, nullptr) << "the failed capture's message";
+    for (int i = 0; i < 25; ++i) PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(glint_->Settled()) << "the presses reached the program";
+    SetPrefix(L"Z");
+    ASSERT_TRUE(Glint::Dismiss(message));
+    std::wstring told;
+    ASSERT_TRUE(Said(told));
+    EXPECT_EQ(told, L"5 presses of Capture or the capture key came while 20 captures were "
+                    L"already waiting, and were not taken.");
+    std::vector<std::wstring> expected;
+    for (int i = 0; i < 20; ++i) expected.push_back(L"Z" + std::to_wstring(i) + L".bmp");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(directory_.Files(), expected);
+}
+
 // A capture by the hotkey that fails says nothing while the game is in
 // front: the message waits until the user comes to the main window, and the
 // game keeps the keyboard meanwhile.
