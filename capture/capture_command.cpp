@@ -63,16 +63,12 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     // ours, say) leaves the one in front now.
     const HWND front = ::IsWindow(pressed.front) ? pressed.front : ::GetForegroundWindow();
     const bool keepFront = hotkey && !IsThisProgramsWindow(front);
+    const GameWindowArea area = AreaFor(pressed);
     CaptureProblem problem;
-    {
-        // Physical pixels on every monitor, for the area and the grab alike.
-        const PerMonitorDpiScope physicalPixels;
-        const GameWindowArea area = AreaFor(pressed);
-        if (area.problem != CaptureStep::None) {
-            problem.failed = area.problem;
-        } else {
-            problem = TakeCapture(area.area, keepFront);
-        }
+    if (area.problem != CaptureStep::None) {
+        problem.failed = area.problem;
+    } else {
+        problem = TakeCapture(area.area, keepFront);
     }
     if (!hotkey) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
@@ -85,6 +81,8 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
 
 GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
     if (areaChoice_ == CaptureAreaChoice::TopLeft) return GameWindowArea{CaptureStep::None, kTopLeftArea};
+    // Physical pixels on every monitor, as the grab takes them.
+    const PerMonitorDpiScope physicalPixels;
     // By the hotkey the game is the window in front at the press; by the
     // button, this program's window is, so it is the one in front before.
     const HWND game = pressed.start == Start::Hotkey ? pressed.front
@@ -93,14 +91,22 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
 }
 
 CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
-    // Left where it is when nothing of it shows in the area (it lies beside
-    // it, or under the game): the program in front sees no window change at
-    // all, and nothing needs repainting.
-    if (keepFront && !ShowsWithin(window_.hwnd(), RectOf(area))) return GrabAndSave(area, nullptr);
-    const UncoveredArea uncovered(window_.hwnd(), RectOf(area));
+    std::optional<UncoveredArea> uncovered;
+    {
+        // The main window's place in the area's physical pixels; only here
+        // and in the grab, so no window is ever made in this awareness.
+        const PerMonitorDpiScope physicalPixels;
+        // Left where it is when nothing of it shows in the area (it lies
+        // beside it, or under the game): the program in front sees no
+        // window change at all, and nothing needs repainting.
+        if (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area))) {
+            uncovered.emplace(window_.hwnd(), RectOf(area));
+        }
+    }
+    if (!uncovered) return GrabAndSave(area, nullptr);
     const OffScreen away(window_.hwnd(), keepFront);
     Application::Get().DoEvents();
-    return GrabAndSave(area, &uncovered);
+    return GrabAndSave(area, &*uncovered);
 }
 
 CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered) {

@@ -3,12 +3,15 @@
 #include "capture/capture_command.h"
 #include "capture/repaint_wait.h"
 #include "platform/clipboard.h"
+#include "platform/dpi_scope.h"
 #include "platform/handles.h"
 
 namespace glint {
 
 GrabResult CaptureCommand::Grab(const CaptureArea& area, unique_hbitmap& kept,
                                 const UncoveredArea* uncovered) {
+    // Physical pixels on every monitor, whatever its scale.
+    const PerMonitorDpiScope physicalPixels;
     // Wider than 16 bits: a game window's area may span more than 32767 pixels.
     const int width = area.Width();
     const int height = area.Height();

@@ -189,13 +189,20 @@ void StandInTest::PutUnderneath() {
 }
 
 ::testing::AssertionResult StandInTest::GameInFront() {
-    ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ::SetForegroundWindow(standIn_->window());
-    if (!WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s)) {
-        return ::testing::AssertionFailure() << "the stand-in did not get the keyboard";
-    }
-    if (!IsAbove(standIn_->window(), glint_->main())) {
-        return ::testing::AssertionFailure() << "the stand-in is not above the main window";
+    // Raised again while Wine still settles the order of windows it has just
+    // shown or hidden (a menu that closed, say), which can put one back over it.
+    const bool inFront = WaitFor([&] {
+        if (!IsAbove(standIn_->window(), glint_->main())) {
+            ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        return standIn_->HasForegroundAndKeyboard() && IsAbove(standIn_->window(), glint_->main());
+    }, 5s);
+    if (!inFront) {
+        return ::testing::AssertionFailure()
+               << (standIn_->HasForegroundAndKeyboard() ? "the stand-in is not above the main window"
+                                                        : "the stand-in did not get the keyboard");
     }
     return ::testing::AssertionSuccess();
 }
