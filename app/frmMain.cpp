@@ -22,20 +22,44 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
-// The save format's two radio items, after a separator when the menu holds
-// items already.
+// Items shown with the round mark of a choice among several.
+void MakeRadioItems(HMENU menu, std::initializer_list<UINT> ids) {
+    for (UINT id : ids) {
+        MENUITEMINFOW radio{};
+        radio.cbSize = sizeof radio;
+        radio.fMask = MIIM_FTYPE;
+        radio.fType = MFT_STRING | MFT_RADIOCHECK;
+        ::SetMenuItemInfoW(menu, id, FALSE, &radio);
+    }
+}
+
+// A group of the Options menu starts after a separator, unless it is the first.
+void StartGroup(HMENU menu) {
+    if (::GetMenuItemCount(menu) > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+// What a capture copies: one radio item each.
+void AppendCaptureAreaItems(HMENU options) {
+    StartGroup(options);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsTopLeft, L"Capture the &Top-Left 640 x 480");
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsGameWindow, L"Capture the &Game Window");
+    MakeRadioItems(options, {kMnuOptionsTopLeft, kMnuOptionsGameWindow});
+}
+
+// The format a capture is saved in: one radio item each.
 void AppendSaveFormatItems(HMENU options) {
-    if (::GetMenuItemCount(options) > 0) ::AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
+    StartGroup(options);
     ::AppendMenuW(options, MF_STRING, kMnuOptionsSaveBmp, L"Save as &BMP");
     ::AppendMenuW(options, MF_STRING, kMnuOptionsSavePng, L"Save as &PNG");
-    // Shown with the round mark of a choice among several.
-    for (UINT id : {kMnuOptionsSaveBmp, kMnuOptionsSavePng}) {
-        MENUITEMINFOW item{};
-        item.cbSize = sizeof item;
-        item.fMask = MIIM_FTYPE;
-        item.fType = MFT_STRING | MFT_RADIOCHECK;
-        ::SetMenuItemInfoW(options, id, FALSE, &item);
-    }
+    MakeRadioItems(options, {kMnuOptionsSaveBmp, kMnuOptionsSavePng});
+}
+
+// The Options menu, in groups parted by separators.
+HMENU BuildOptionsMenu() {
+    HMENU options = ::CreatePopupMenu();
+    AppendCaptureAreaItems(options);
+    AppendSaveFormatItems(options);
+    return options;
 }
 
 unique_hmenu BuildMenuBar() {
@@ -43,8 +67,7 @@ unique_hmenu BuildMenuBar() {
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
-    HMENU options = ::CreatePopupMenu();
-    AppendSaveFormatItems(options);
+    HMENU options = BuildOptionsMenu();
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
@@ -73,6 +96,8 @@ frmMain::frmMain()
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
     OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
+    OnMenu(kMnuOptionsTopLeft, [this] { mnuOptionsTopLeft_Click(); });
+    OnMenu(kMnuOptionsGameWindow, [this] { mnuOptionsGameWindow_Click(); });
     OnMenu(kMnuOptionsSaveBmp, [this] { mnuOptionsSaveBmp_Click(); });
     OnMenu(kMnuOptionsSavePng, [this] { mnuOptionsSavePng_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
@@ -94,9 +119,10 @@ void frmMain::Form_Load() {
     txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
         ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
-    CheckSaveFormat(SaveFormatFromSetting(ReadSetting(kApplicationTitle, kSettingsSection,
-                                                      kKeySaveFormat,
-                                                      SaveFormatText(kDefaultSaveFormat))));
+    capture_.ReadCaptureArea();
+    ShowCaptureArea();
+    capture_.ReadSaveFormat();
+    ShowSaveFormat();
     capture_.RegisterHotkey();
 }
 
@@ -105,6 +131,42 @@ void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
 void frmMain::Command2_Click() { capture_.Press(CaptureCommand::Start::Button); }
 
 void frmMain::lblSaveType_DblClick() { capture_.ToggleSaveType(); }
+
+void frmMain::mnuOptionsTopLeft_Click() {
+    capture_.ChooseCaptureArea(CaptureAreaChoice::TopLeft);
+    ShowCaptureArea();
+}
+
+void frmMain::mnuOptionsGameWindow_Click() {
+    capture_.ChooseCaptureArea(CaptureAreaChoice::GameWindow);
+    ShowCaptureArea();
+}
+
+void frmMain::ShowCaptureArea() {
+    const UINT chosen = capture_.CaptureAreaChosen() == CaptureAreaChoice::GameWindow
+                            ? kMnuOptionsGameWindow
+                            : kMnuOptionsTopLeft;
+    // By command, so the items are found in the Options menu wherever it is.
+    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsTopLeft, kMnuOptionsGameWindow, chosen,
+                         MF_BYCOMMAND);
+}
+
+void frmMain::mnuOptionsSaveBmp_Click() {
+    capture_.ChooseSaveFormat(SaveFormat::Bmp);
+    ShowSaveFormat();
+}
+
+void frmMain::mnuOptionsSavePng_Click() {
+    capture_.ChooseSaveFormat(SaveFormat::Png);
+    ShowSaveFormat();
+}
+
+void frmMain::ShowSaveFormat() {
+    const UINT chosen =
+        capture_.SaveFormatChosen() == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp;
+    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng, chosen,
+                         MF_BYCOMMAND);
+}
 
 GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
                                   std::int16_t y2, unique_hbitmap& kept) {
@@ -160,37 +222,10 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-// The menu's mark is where the save format is kept while the program runs.
-SaveFormat frmMain::CheckedSaveFormat() const {
-    const UINT state = ::GetMenuState(::GetMenu(hwnd()), kMnuOptionsSavePng, MF_BYCOMMAND);
-    const bool png = state != static_cast<UINT>(-1) && (state & MF_CHECKED);
-    return png ? SaveFormat::Png : SaveFormat::Bmp;
-}
-
-void frmMain::CheckSaveFormat(SaveFormat format) {
-    const UINT item = format == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp;
-    ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng, item,
-                         MF_BYCOMMAND);
-}
-
-// Stored as soon as it is chosen, so it holds at the next start however the
-// program ends.
-void frmMain::ChooseSaveFormat(SaveFormat format) {
-    if (CheckedSaveFormat() == format) return;
-    CheckSaveFormat(format);
-    if (const unsigned long error = WriteSetting(kApplicationTitle, kSettingsSection,
-                                                 kKeySaveFormat, SaveFormatText(format))) {
-        ShowError(hwnd(), L"The save format could not be stored for the next start.", error);
-    }
-}
-
-void frmMain::mnuOptionsSaveBmp_Click() { ChooseSaveFormat(SaveFormat::Bmp); }
-void frmMain::mnuOptionsSavePng_Click() { ChooseSaveFormat(SaveFormat::Png); }
-
 // Each secondary window is handed the tile it paints its backdrop from; the
 // viewer lists .png files too while captures are saved as PNG.
 void frmMain::mnuToolsPix_Click() {
-    picView_.Open(Image2, CheckedSaveFormat() == SaveFormat::Png);
+    picView_.Open(Image2, capture_.SaveFormatChosen() == SaveFormat::Png);
 }
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }

@@ -6,7 +6,6 @@
 
 #include "backdrop/tile_backdrop.h"
 #include "capture/capture_command.h"
-#include "capture/save_format.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/window_slot.h"
@@ -47,6 +46,8 @@ private:
     void lblSaveType_DblClick();
     void mnuToolsPix_Click();
     void mnuToolExit_Click();
+    void mnuOptionsTopLeft_Click();
+    void mnuOptionsGameWindow_Click();
     void mnuOptionsSaveBmp_Click();
     void mnuOptionsSavePng_Click();
     void mnuHelpContents_Click();
@@ -54,9 +55,9 @@ private:
     void mnuHelpAbout_Click();
 
     void WriteGeometry();
-    SaveFormat CheckedSaveFormat() const;
-    void CheckSaveFormat(SaveFormat format);
-    void ChooseSaveFormat(SaveFormat format);
+    // The radio marks on the capture area and the save format in use.
+    void ShowCaptureArea();
+    void ShowSaveFormat();
     CaptureCommand capture_;
     BackdropCache backdrop_;
     WindowSlot<frmPicView> picView_;

@@ -6,6 +6,8 @@ namespace glint {
 enum MenuId : unsigned {
     kMnuToolsPix = 101,
     kMnuToolExit = 102,
+    kMnuOptionsTopLeft = 301,
+    kMnuOptionsGameWindow = 302,
     kMnuOptionsSaveBmp = 311,
     kMnuOptionsSavePng = 312,
     kMnuHelpContents = 201,

@@ -2,7 +2,8 @@
 //   bench_driver startup    Glint.exe against text_box_window.exe (the fair floor)
 //                           and minimal_window.exe, start to first paint
 //   bench_driver capture    Capture press to file on disk and window back and painted, against
-//                           capture_floor.exe
+//                           capture_floor.exe; the hotkey with nothing of Glint's over the
+//                           rectangle, against the same floor
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
 //   bench_driver formats    a capture saved as BMP against PNG, and their sizes (format_bench.cpp)
 // Prints its figures; bench/run runs these three and the viewer benchmark.
@@ -152,6 +153,43 @@ double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uint
     return -1;
 }
 
+// A window of this driver in front with the keyboard, as the game would be,
+// away from the capture rectangle.
+class GameStandIn {
+public:
+    GameStandIn() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = ::DefWindowProcW;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+        wc.lpszClassName = L"BenchGame";
+        ::RegisterClassW(&wc);
+        hwnd_ = ::CreateWindowExW(0, wc.lpszClassName, L"Bench Game", WS_POPUP | WS_VISIBLE, 700,
+                                  60, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+        ::SetForegroundWindow(hwnd_);
+        e2e::WaitFor([&] { return ::GetForegroundWindow() == hwnd_; }, 5s);
+    }
+    ~GameStandIn() { ::DestroyWindow(hwnd_); }
+    GameStandIn(const GameStandIn&) = delete;
+    GameStandIn& operator=(const GameStandIn&) = delete;
+    HWND hwnd() const { return hwnd_; }
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Presses the capture hotkey and returns the milliseconds until `file` is
+// complete with the main window on the screen and painted.
+double TimeHotkeyCapture(HWND window, const std::wstring& file, std::uintmax_t size) {
+    const auto start = Clock::now();
+    e2e::PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    while (Ms(Clock::now() - start) < 10000) {
+        if (FileSize(file) == size && BackAndPainted(window)) return Ms(Clock::now() - start);
+        ::Sleep(0);
+    }
+    return -1;
+}
+
 // The floor program, running in `directory` until the object goes.
 class FloorProgram {
 public:
@@ -226,9 +264,32 @@ int Capture() {
                 "windows underneath included)%s\n",
                 f > 0 ? g / f : 0.0, failed ? " - some captures did not finish" : "");
 
+    // The hotkey with nothing of Glint's over the rectangle: the main window
+    // beside it, another program's window in front with the keyboard.
+    ::SetWindowPos(glint.main(), nullptr, 700, 560, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    e2e::WaitFor([&] { return BackAndPainted(glint.main()); });
+    std::vector<double> hotkey;
+    {
+        const GameStandIn game;
+        for (int round = 31; round <= 60; ++round) {
+            ::SetForegroundWindow(game.hwnd());
+            e2e::WaitFor([&] { return ::GetForegroundWindow() == game.hwnd(); }, 5s);
+            hotkey.push_back(TimeHotkeyCapture(
+                glint.main(), work.File(L"bench" + std::to_wstring(round) + L".bmp"), glintSize));
+        }
+    }
+    const bool hotkeyFailed = std::count(hotkey.begin(), hotkey.end(), -1.0) != 0;
+    const double h = Median(hotkey);
+    std::printf("hotkey capture with nothing of Glint's over the rectangle, press to file on disk "
+                "(median of 30): Glint %.1f ms, the same floor program %.1f ms\n",
+                h, f);
+    std::printf("hotkey capture ratio against the floor: %.2f (expected well under 1.0: no window "
+                "leaves the screen and nothing is waited for)%s\n",
+                f > 0 ? h / f : 0.0, hotkeyFailed ? " - some captures did not finish" : "");
+
     // The wait alone, timed by the floor program running the program's own
     // wait: at rest, then with twice as many busy threads as cores.
-    int next = 31;
+    int next = 31;  // the floor's next file
     auto waits = [&](const char* when) {
         const std::wstring log = work.File(L"waits.txt");
         ::DeleteFileW(log.c_str());
@@ -263,7 +324,7 @@ int Capture() {
     waits("with every CPU busy");
     stop = true;
     for (std::thread& thread : load) thread.join();
-    return failed ? 1 : 0;
+    return failed || hotkeyFailed ? 1 : 0;
 }
 
 SIZE_T PrivateBytes(HANDLE process) {

@@ -1,13 +1,16 @@
-// The Capture command: the window off the screen and back, the read-back into
-// the thumbnail, the naming and the saving of each capture.
+// The Capture command: the presses, the area of each capture, the window off
+// the screen and back, the read-back into the thumbnail, the naming and the
+// saving, and what the user is told.
 #include "capture/capture_command.h"
 
+#include "capture/capture_hotkey.h"
 #include "capture/capture_naming.h"
+#include "capture/capture_offscreen.h"
 #include "capture/dib_save.h"
 #include "capture/repaint_wait.h"
 #include "platform/application.h"
 #include "platform/clipboard.h"
-#include "platform/dwm.h"
+#include "platform/dpi_scope.h"
 #include "platform/message_box.h"
 #include "platform/picture.h"
 
@@ -15,52 +18,7 @@ namespace glint {
 
 namespace {
 
-bool IsOurs(HWND hwnd) {
-    DWORD pid = 0;
-    return hwnd && ::GetWindowThreadProcessId(hwnd, &pid) && pid == ::GetCurrentProcessId();
-}
-
-RECT ScreenRect(const CaptureArea& area) { return RECT{area.left, area.top, area.right, area.bottom}; }
-
-// Takes the main window off the screen and brings it back when it goes, on
-// every path out of a capture. Brought back by the button, it is active again;
-// by the hotkey, the window that was in front stays there with the keyboard.
-class OffScreen {
-public:
-    OffScreen(HWND window, bool keepForeground)
-        : window_(window), foreground_(keepForeground ? ::GetForegroundWindow() : nullptr) {
-        // With desktop composition, minimising animates; with the animation off
-        // the window is gone from the screen as soon as ShowWindow returns.
-        dwm::SetTransitionsDisabled(window_, true);
-        if (!foreground_) {
-            ::ShowWindow(window_, SW_MINIMIZE);
-        } else if (::IsWindowVisible(window_) && !::IsIconic(window_)) {
-            // Under Wine a window restored from minimised becomes the
-            // foreground window even with SW_SHOWNOACTIVATE; hidden and shown
-            // with SW_SHOWNA it never takes the activation.
-            ::ShowWindow(window_, SW_HIDE);
-            hidden_ = true;
-        }
-    }
-    ~OffScreen() {
-        if (!foreground_) {
-            ::ShowWindow(window_, SW_RESTORE);
-        } else if (hidden_) {
-            ::ShowWindow(window_, SW_SHOWNA);
-            if (::IsWindow(foreground_) && ::GetForegroundWindow() != foreground_) {
-                ::SetForegroundWindow(foreground_);
-            }
-        }
-        dwm::SetTransitionsDisabled(window_, false);
-    }
-    OffScreen(const OffScreen&) = delete;
-    OffScreen& operator=(const OffScreen&) = delete;
-
-private:
-    HWND window_;
-    HWND foreground_;
-    bool hidden_ = false;
-};
+RECT RectOf(const CaptureArea& area) { return RECT{area.left, area.top, area.right, area.bottom}; }
 
 }  // namespace
 
@@ -68,44 +26,92 @@ CaptureCommand::CaptureCommand(Form& window, CaptureControls controls, SettingsP
     : window_(window), controls_(controls), settings_(settings) {}
 
 void CaptureCommand::Press(Start start) {
+    const Pressed pressed{start, ::GetForegroundWindow()};
     if (capturing_) {
-        // A press queued before the window went away: take it as another
-        // capture once this one is done, never in the middle of it.
+        // A press queued before the window went away, or while a message was
+        // shown: taken as another capture once this one is done, never in
+        // the middle of it.
         if (waiting_.size() < kMostWaiting) {
-            waiting_.push_back(start);
+            waiting_.push_back(pressed);
         } else {
-            waiting_.back() = start;
+            ++dropped_;
         }
         return;
     }
     capturing_ = true;
-    waiting_.push_back(start);
+    waiting_.push_back(pressed);
     while (!waiting_.empty() && window_.IsOpen()) {
-        const Start next = waiting_.front();
+        const Pressed next = waiting_.front();
         waiting_.pop_front();
-        CaptureOnce(next, kTopLeftArea);
+        CaptureOnce(next);
     }
     waiting_.clear();
     capturing_ = false;
-}
-
-void CaptureCommand::CaptureOnce(Start start, const CaptureArea& area) {
-    // The hotkey pressed while one of our own windows is in front is a
-    // capture like the button's.
-    const bool keepForeground = start == Start::Hotkey && !IsOurs(::GetForegroundWindow());
-    CaptureProblem problem;
-    {
-        const UncoveredArea uncovered(window_.hwnd(), ScreenRect(area));
-        const OffScreen away(window_.hwnd(), keepForeground);
-        Application::Get().DoEvents();
-        problem = GrabAndSave(area, uncovered);
+    if (dropped_ && window_.IsOpen()) {
+        const unsigned dropped = std::exchange(dropped_, 0u);
+        Tell(DroppedPressesText(dropped, kMostWaiting),
+             !IsThisProgramsWindow(::GetForegroundWindow()));
     }
-    if (!problem.Silent()) Tell(problem);
 }
 
-CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const UncoveredArea& uncovered) {
+void CaptureCommand::CaptureOnce(const Pressed& pressed) {
+    // The hotkey pressed while one of our own windows is in front is a
+    // capture like the button's; with another program in front, that
+    // program keeps the front and the keyboard.
+    const bool hotkey = pressed.start == Start::Hotkey;
+    // A window in front at the press that has gone since (a message box of
+    // ours, say) leaves the one in front now.
+    const HWND front = ::IsWindow(pressed.front) ? pressed.front : ::GetForegroundWindow();
+    const bool keepFront = hotkey && !IsThisProgramsWindow(front);
+    const GameWindowArea area = AreaFor(pressed);
+    CaptureProblem problem;
+    if (area.problem != CaptureStep::None) {
+        problem.failed = area.problem;
+    } else {
+        problem = TakeCapture(area.area, keepFront);
+    }
+    if (!hotkey) {
+        if (!problem.Silent()) Tell(MessageFor(problem), false);
+    } else if (problem.failed == CaptureStep::None) {
+        HotkeyCaptureSaved(problem, keepFront);
+    } else {
+        HotkeyCaptureFailed(problem, keepFront);
+    }
+}
+
+GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
+    if (areaChoice_ == CaptureAreaChoice::TopLeft) return GameWindowArea{CaptureStep::None, kTopLeftArea};
+    // Physical pixels on every monitor, as the grab takes them.
+    const PerMonitorDpiScope physicalPixels;
+    // By the hotkey the game is the window in front at the press; by the
+    // button, this program's window is, so it is the one in front before.
+    const HWND game = pressed.start == Start::Hotkey ? pressed.front
+                                                     : follower_.LastInFront(window_.hwnd());
+    return GameWindowClientArea(game);
+}
+
+CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
+    std::optional<UncoveredArea> uncovered;
+    {
+        // The main window's place in the area's physical pixels; only here
+        // and in the grab, so no window is ever made in this awareness.
+        const PerMonitorDpiScope physicalPixels;
+        // Left where it is when nothing of it shows in the area (it lies
+        // beside it, or under the game): the program in front sees no
+        // window change at all, and nothing needs repainting.
+        if (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area))) {
+            uncovered.emplace(window_.hwnd(), RectOf(area));
+        }
+    }
+    if (!uncovered) return GrabAndSave(area, nullptr);
+    const OffScreen away(window_.hwnd(), keepFront);
+    Application::Get().DoEvents();
+    return GrabAndSave(area, &*uncovered);
+}
+
+CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered) {
     unique_hbitmap kept;
-    const GrabResult grab = Grab(area, kept, &uncovered);
+    const GrabResult grab = Grab(area, kept, uncovered);
 
     CaptureProblem problem;
     std::shared_ptr<Picture> picture;
@@ -119,7 +125,7 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
                 problem.failed = CaptureStep::ReopenClipboard;
                 return problem;
             }
-            if (!IsOurs(::GetClipboardOwner())) {
+            if (!IsThisProgramsWindow(::GetClipboardOwner())) {
                 problem.failed = CaptureStep::ClipboardTaken;
                 return problem;
             }
@@ -155,19 +161,21 @@ CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipbo
     CaptureProblem problem;
     problem.clipboard = clipboard;
     const bool counterNaming = IsIncremental(controls_.saveType.Caption());
-    std::int16_t counter = 0;
-    if (counterNaming) {
-        counter = ParseCounter(controls_.counter.Caption());
-        problem.fileName = CounterFileName(controls_.prefix.Text(), controls_.counter.Caption());
-    } else {
+    const std::wstring prefix = controls_.prefix.Text();
+    const CaptureNames names = [&] {
+        if (counterNaming) {
+            return CaptureNames::Counter(prefix, ParseCounter(controls_.counter.Caption()),
+                                         kBmpExtension);
+        }
         // One reading of the clock for both, so a capture at midnight never
         // pairs one day's date with the next day's time.
         SYSTEMTIME now{};
         ::GetLocalTime(&now);
-        problem.fileName =
-            TimeStampFileName(controls_.prefix.Text(), LocalDate{now.wYear, now.wMonth, now.wDay},
-                              LocalTime{now.wHour, now.wMinute, now.wSecond});
-    }
+        return CaptureNames::TimeStamp(prefix, LocalDate{now.wYear, now.wMonth, now.wDay},
+                                       LocalTime{now.wHour, now.wMinute, now.wSecond},
+                                       kBmpExtension);
+    }();
+    problem.fileName = names.Name(0);
     if (auto reason = FileNameProblem(problem.fileName)) {
         problem.failed = CaptureStep::NameRefused;
         problem.detail = std::move(*reason);
@@ -189,22 +197,118 @@ CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipbo
             return problem;
         }
     }
-    if (const unsigned long error = SaveBitmapAsBmp(picture.bitmap(), problem.fileName)) {
+    // Written once, complete on disk, then given the first name no file has:
+    // the rename itself refuses a name that exists, so no file is replaced,
+    // not even one another program saves between the try and the rename.
+    PendingFile file =
+        WriteBitmapAsBmp(picture.bitmap(), std::wstring(DirectoryPartOf(problem.fileName)));
+    if (file.error()) {
         problem.failed = CaptureStep::WriteFile;
-        problem.systemError = error;
+        problem.systemError = file.error();
         return problem;
     }
-    if (counterNaming) controls_.counter.SetCaption(CounterText(NextCounter(counter)));
+    unsigned long renameError = 0;
+    const FreeNameResult saved = SaveUnderFreeName(names, [&](const std::wstring& name) {
+        const unsigned long error = file.TakeName(name);
+        if (error == ERROR_SUCCESS) return NameTry::Saved;
+        if (error == ERROR_ALREADY_EXISTS) return NameTry::Taken;
+        renameError = error;
+        return NameTry::Failed;
+    });
+    problem.fileName = saved.name;
+    switch (saved.outcome) {
+        case FreeNameResult::Outcome::Saved:
+            if (counterNaming) {
+                controls_.counter.SetCaption(CounterText(NextCounter(names.CounterAt(saved.index))));
+            }
+            break;
+        case FreeNameResult::Outcome::EveryNameTaken:
+            problem.failed = CaptureStep::EveryNameTaken;
+            break;
+        case FreeNameResult::Outcome::Refused:
+            problem.failed = CaptureStep::NameRefused;
+            problem.detail = saved.refusal;
+            break;
+        case FreeNameResult::Outcome::Failed:
+            problem.failed = CaptureStep::WriteFile;
+            problem.systemError = renameError;
+            break;
+    }
     return problem;
 }
 
-void CaptureCommand::Tell(const CaptureProblem& problem) const {
+void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
+    // Saved, but perhaps not on the clipboard: that is news too.
+    if (!problem.Silent()) Tell(MessageFor(problem), quietly);
+}
+
+void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
+    Tell(MessageFor(problem), quietly);
+}
+
+std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {
     const std::wstring reason = problem.systemError ? SystemErrorText(problem.systemError) : L"";
-    ShowError(window_.hwnd(), CaptureProblemText(problem, reason), 0);
+    return CaptureProblemText(problem, reason);
+}
+
+void CaptureCommand::Tell(const std::wstring& message, bool held) {
+    if (!held || !window_.IsOpen()) {
+        ShowError(window_.hwnd(), message, 0);
+        return;
+    }
+    // A message box now would take the keyboard from the game: the taskbar
+    // button flashes until the user comes to the window.
+    held_.push_back(message);
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = window_.hwnd();
+    flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+    ::FlashWindowEx(&flash);
+}
+
+void CaptureCommand::TellHeldMessages() {
+    if (held_.empty() || !window_.IsOpen()) return;
+    const std::vector<std::wstring> messages = std::exchange(held_, {});
+    FLASHWINFO stop{};
+    stop.cbSize = sizeof stop;
+    stop.hwnd = window_.hwnd();
+    stop.dwFlags = FLASHW_STOP;
+    ::FlashWindowEx(&stop);
+    ShowError(window_.hwnd(), HeldMessagesText(messages), 0);
 }
 
 void CaptureCommand::ToggleSaveType() {
     controls_.saveType.SetCaption(ToggledSaveType(controls_.saveType.Caption()));
+}
+
+void CaptureCommand::ReadCaptureArea() {
+    areaChoice_ = CaptureAreaFromSetting(ReadSetting(settings_.application, settings_.section,
+                                                     kKeyCaptureArea, kCaptureAreaTopLeftText));
+}
+
+void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
+    areaChoice_ = choice;
+    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
+                                                 kKeyCaptureArea, CaptureAreaSettingText(choice))) {
+        ShowError(window_.hwnd(),
+                  L"The capture area is used from now on, but it could not be saved for the next "
+                  L"start.",
+                  error);
+    }
+}
+
+bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
+    if (message == WM_ACTIVATE) {
+        if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
+            ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);
+        }
+        return false;  // the window's own activation runs too
+    }
+    if (message == kMsgTellHeldMessages) {
+        TellHeldMessages();
+        return true;
+    }
+    return HandleHotkeyMessage(message, wParam);
 }
 
 }  // namespace glint

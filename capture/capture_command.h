@@ -1,16 +1,21 @@
 // The Capture command: one object that owns the capture state of the main
-// window (the presses waiting while a capture runs, the system-wide hotkey)
-// and runs each capture: the window off the screen and back, the grab, the
+// window (the presses waiting while a capture runs, the system-wide hotkey,
+// the capture area, the messages held back while the game is in front) and
+// runs each capture: the window off the screen and back, the grab, the
 // read-back into the thumbnail, the naming and the saving.
 #pragma once
 
 #include <windows.h>
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "capture/capture_area.h"
 #include "capture/capture_problem.h"
+#include "capture/game_window.h"
+#include "capture/hotkey_text.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/handles.h"
@@ -49,7 +54,8 @@ public:
     CaptureCommand& operator=(const CaptureCommand&) = delete;
 
     // A press of the Capture button or the hotkey. Pressed while a capture
-    // runs, it waits and runs once that one is done.
+    // runs, it waits (up to kMostWaiting presses) and runs once the ones
+    // before it are done; the user is told of presses beyond that.
     void Press(Start start);
 
     // Copies `area` of the display into a new bitmap and puts it on the
@@ -63,31 +69,67 @@ public:
     // Counter naming and time-stamp naming, one for the other.
     void ToggleSaveType();
 
+    // The capture area from the settings, read once the window exists.
+    void ReadCaptureArea();
+    CaptureAreaChoice CaptureAreaChosen() const { return areaChoice_; }
+    // The user's choice: used from the next capture on, and stored.
+    void ChooseCaptureArea(CaptureAreaChoice choice);
+
     // The hotkey from the settings, registered once the window exists;
     // unregistered when the window closes.
     void RegisterHotkey();
     void UnregisterHotkey();
-    // The hotkey's messages to the main window; false for any other message.
+    // The hotkey's messages to the main window, and its activation, which
+    // shows the messages held back meanwhile; false for a message the
+    // window handles itself.
     bool HandleMessage(UINT message, WPARAM wParam);
 
+    static constexpr std::size_t kMostWaiting = 20;
+
 private:
-    void CaptureOnce(Start start, const CaptureArea& area);
-    CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea& uncovered);
+    struct Pressed {
+        Start start;
+        HWND front;  // the window in front at the press
+    };
+    void CaptureOnce(const Pressed& pressed);
+    // The area of this capture, or why there is none.
+    GameWindowArea AreaFor(const Pressed& pressed) const;
+    CaptureProblem TakeCapture(const CaptureArea& area, bool keepFront);
+    CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
     CaptureProblem Save(const Picture& picture, ClipboardKept clipboard);
-    void Tell(const CaptureProblem& problem) const;
+
+    // Where every capture by the hotkey ends, saved or not. `quietly`: another
+    // program was in front, so nothing may take the keyboard from it.
+    void HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly);
+    void HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly);
+    // A message at once, or, `held`, kept until the main window is next
+    // activated while its taskbar button flashes.
+    void Tell(const std::wstring& message, bool held);
+    void TellHeldMessages();
+    std::wstring MessageFor(const CaptureProblem& problem) const;
+
+    // Registers `hotkey` for the main window, in place of the one it held;
+    // true when it is the program's now.
+    bool RegisterCaptureHotkey(const Hotkey& hotkey);
+    bool HandleHotkeyMessage(UINT message, WPARAM wParam);
     void TellHotkeyTaken();
 
     Form& window_;
     CaptureControls controls_;
     SettingsPlace settings_;
     bool capturing_ = false;
-    // Presses that came while a capture ran, oldest first. One waits at most:
-    // a later press takes the place of the one waiting.
-    std::deque<Start> waiting_;
-    static constexpr std::size_t kMostWaiting = 1;
+    // Presses that came while a capture ran, oldest first.
+    std::deque<Pressed> waiting_;
+    unsigned dropped_ = 0;
+    CaptureAreaChoice areaChoice_ = CaptureAreaChoice::TopLeft;
+    ForegroundFollower follower_;
+    // Messages of hotkey captures while another program was in front.
+    std::vector<std::wstring> held_;
     bool hotkeyRegistered_ = false;
-    // The key another program holds, until the user has been told.
+    // The key that is taken, until the user has been told, and whether
+    // another copy of this program holds it.
     std::wstring takenHotkeyText_;
+    bool takenByCopy_ = false;
     // Long enough for another program to finish a paste, short enough that a
     // stuck clipboard costs the user only a moment.
     static constexpr DWORD kClipboardWaitMs = 1000;

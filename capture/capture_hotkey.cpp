@@ -13,30 +13,73 @@ namespace glint {
 static_assert(kHotkeyAlt == MOD_ALT && kHotkeyCtrl == MOD_CONTROL && kHotkeyShift == MOD_SHIFT &&
               kHotkeyWin == MOD_WIN);
 
+namespace {
+
+// The key as the property holds it; never zero, which means no property.
+HANDLE PropertyValue(const Hotkey& hotkey) {
+    return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>((hotkey.modifiers << 16) | hotkey.key));
+}
+
+struct CopySearch {
+    HANDLE value;
+    bool found = false;
+};
+
+BOOL CALLBACK FindCopyHolding(HWND hwnd, LPARAM param) {
+    auto& search = *reinterpret_cast<CopySearch*>(param);
+    DWORD pid = 0;
+    if (!::GetWindowThreadProcessId(hwnd, &pid) || pid == ::GetCurrentProcessId()) return TRUE;
+    if (::GetPropW(hwnd, kHotkeyProperty) != search.value) return TRUE;
+    search.found = true;
+    return FALSE;
+}
+
+// Whether a running copy of this program holds the key.
+bool CopyHolds(const Hotkey& hotkey) {
+    CopySearch search{PropertyValue(hotkey)};
+    ::EnumWindows(FindCopyHolding, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
 void CaptureCommand::RegisterHotkey() {
     const std::wstring stored = ReadSetting(settings_.application, settings_.section,
                                             kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
     const auto hotkey = CaptureHotkeyFromSetting(stored);
     if (!hotkey) return;  // turned off
-    // A held key repeats; one capture per press is what the user means.
-    hotkeyRegistered_ = ::RegisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId),
-                                         hotkey->modifiers | MOD_NOREPEAT, hotkey->key) != FALSE;
-    if (hotkeyRegistered_) return;
+    if (RegisterCaptureHotkey(*hotkey)) return;
     const std::wstring text = HotkeyText(*hotkey);
-    const std::wstring told =
-        ReadSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, L"");
-    if (told == text) return;
+    takenByCopy_ = CopyHolds(*hotkey);
+    if (!takenByCopy_) {
+        const std::wstring told =
+            ReadSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, L"");
+        if (told == text) return;
+    }
     takenHotkeyText_ = text;
     ::PostMessageW(window_.hwnd(), kMsgCaptureHotkeyTaken, 0, 0);
+}
+
+bool CaptureCommand::RegisterCaptureHotkey(const Hotkey& hotkey) {
+    UnregisterHotkey();
+    // Named before it is registered, so a copy starting at the same moment
+    // that finds the key taken also finds who took it.
+    ::SetPropW(window_.hwnd(), kHotkeyProperty, PropertyValue(hotkey));
+    // A held key repeats; one capture per press is what the user means.
+    hotkeyRegistered_ = ::RegisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId),
+                                         hotkey.modifiers | MOD_NOREPEAT, hotkey.key) != FALSE;
+    if (!hotkeyRegistered_) ::RemovePropW(window_.hwnd(), kHotkeyProperty);
+    return hotkeyRegistered_;
 }
 
 void CaptureCommand::UnregisterHotkey() {
     if (!hotkeyRegistered_) return;
     ::UnregisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId));
+    ::RemovePropW(window_.hwnd(), kHotkeyProperty);
     hotkeyRegistered_ = false;
 }
 
-bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
+bool CaptureCommand::HandleHotkeyMessage(UINT message, WPARAM wParam) {
     if (message == WM_HOTKEY && wParam == kCaptureHotkeyId) {
         Press(Start::Hotkey);
         return true;
@@ -51,6 +94,11 @@ bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
 void CaptureCommand::TellHotkeyTaken() {
     if (takenHotkeyText_.empty()) return;
     const std::wstring text = std::exchange(takenHotkeyText_, std::wstring());
+    if (takenByCopy_) {
+        // Told at every start of a second copy: it is this program's own key.
+        ShowNotice(window_.hwnd(), HotkeyTakenByCopyNotice(text));
+        return;
+    }
     // Remembered first: this notice is given once for this key, not at every start.
     WriteSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, text);
     ShowNotice(window_.hwnd(), HotkeyTakenNotice(text, SettingsKeyText(settings_)));

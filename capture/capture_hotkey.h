@@ -1,4 +1,5 @@
-// The system-wide capture hotkey of the main window.
+// The system-wide capture hotkey of the main window, and the messages the
+// capture command posts to it.
 #pragma once
 
 #include <windows.h>
@@ -9,5 +10,12 @@ inline constexpr WPARAM kCaptureHotkeyId = 1;
 // Posted at start when the hotkey is taken, so the notice comes once the
 // window is on the screen.
 inline constexpr UINT kMsgCaptureHotkeyTaken = WM_APP + 1;
+// Posted when the main window is activated with messages held back while the
+// game was in front, so they come once the window is in front.
+inline constexpr UINT kMsgTellHeldMessages = WM_APP + 2;
+
+// The property on the main window of each running copy that names the key it
+// holds, so another copy that finds the key taken can tell the user why.
+inline constexpr wchar_t kHotkeyProperty[] = L"GlintCaptureHotkey";
 
 }  // namespace glint

@@ -37,10 +37,11 @@ std::int16_t NextCounter(std::int16_t value) {
     return static_cast<std::int16_t>(bits);
 }
 
-std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText) {
+std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText,
+                             std::wstring_view extension) {
     std::wstring name(prefix);
     name.append(counterText);
-    name.append(L".bmp");
+    name.append(extension);
     return name;
 }
 
@@ -76,7 +77,8 @@ bool IsReservedDeviceName(std::wstring_view name) {
 
 }  // namespace
 
-std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time) {
+std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time,
+                               std::wstring_view extension, int suffix) {
     std::wstring name(prefix);
     AppendTwoDigits(name, date.year);
     AppendTwoDigits(name, date.month);
@@ -85,8 +87,68 @@ std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTi
     AppendTwoDigits(name, time.hour);
     AppendTwoDigits(name, time.minute);
     AppendTwoDigits(name, time.second);
-    name.append(L".bmp");
+    if (suffix > 1) name.append(L"-" + std::to_wstring(suffix));
+    name.append(extension);
     return name;
+}
+
+CaptureNames::CaptureNames(bool counter, std::wstring_view prefix, std::wstring_view extension)
+    : counter_(counter),
+      prefix_(prefix),
+      extension_(extension),
+      count_(counter ? kCounterNames : kMostStampSuffix) {}
+
+CaptureNames CaptureNames::Counter(std::wstring_view prefix, std::int16_t first,
+                                   std::wstring_view extension) {
+    CaptureNames names(true, prefix, extension);
+    names.first_ = first;
+    return names;
+}
+
+CaptureNames CaptureNames::TimeStamp(std::wstring_view prefix, LocalDate date, LocalTime time,
+                                     std::wstring_view extension) {
+    CaptureNames names(false, prefix, extension);
+    names.date_ = date;
+    names.time_ = time;
+    return names;
+}
+
+std::int16_t CaptureNames::CounterAt(std::uint32_t index) const {
+    if (!counter_) return first_;
+    const auto bits = static_cast<std::uint16_t>(static_cast<std::uint16_t>(first_) + index);
+    return static_cast<std::int16_t>(bits);
+}
+
+std::wstring CaptureNames::Name(std::uint32_t index) const {
+    if (counter_) return CounterFileName(prefix_, CounterText(CounterAt(index)), extension_);
+    return TimeStampFileName(prefix_, date_, time_, extension_, static_cast<int>(index) + 1);
+}
+
+FreeNameResult SaveUnderFreeName(const CaptureNames& names,
+                                 const std::function<NameTry(const std::wstring&)>& tryName) {
+    FreeNameResult result;
+    for (std::uint32_t index = 0; index < names.Count(); ++index) {
+        result.index = index;
+        result.name = names.Name(index);
+        if (auto refusal = FileNameProblem(result.name)) {
+            if (index > 0) continue;
+            result.outcome = FreeNameResult::Outcome::Refused;
+            result.refusal = std::move(*refusal);
+            return result;
+        }
+        switch (tryName(result.name)) {
+            case NameTry::Saved:
+                result.outcome = FreeNameResult::Outcome::Saved;
+                return result;
+            case NameTry::Taken:
+                break;
+            case NameTry::Failed:
+                result.outcome = FreeNameResult::Outcome::Failed;
+                return result;
+        }
+    }
+    result.outcome = FreeNameResult::Outcome::EveryNameTaken;
+    return result;
 }
 
 namespace {
@@ -107,6 +169,13 @@ std::wstring_view FolderOf(std::wstring_view name) {
     // Keep a separator that is the root itself: "\" of "\0.bmp", "D:\" of "D:\0.bmp".
     const std::size_t root = HasDrive(name) ? 3 : 1;
     return name.substr(0, end > root ? end - 1 : end);
+}
+
+std::wstring_view DirectoryPartOf(std::wstring_view name) {
+    std::size_t end = name.size();
+    while (end > 0 && !IsSeparator(name[end - 1])) --end;
+    if (end == 0 && HasDrive(name)) return name.substr(0, 2);
+    return name.substr(0, end);
 }
 
 std::optional<std::wstring> FileNameProblem(std::wstring_view name) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,10 +38,76 @@ struct LocalTime {
     int second;
 };
 
-// prefix + counter text + ".bmp"
-std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText);
-// prefix + "yymmdd" + "-" + "hhmmss" + ".bmp"
-std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time);
+// The extension of the files a capture is saved as, dot included.
+inline constexpr std::wstring_view kBmpExtension = L".bmp";
+
+// prefix + counter text + extension
+std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText,
+                             std::wstring_view extension);
+// prefix + "yymmdd" + "-" + "hhmmss" + extension; from the second name on
+// (`suffix` 2, 3, ...) "-2", "-3", ... goes before the extension.
+std::wstring TimeStampFileName(std::wstring_view prefix, LocalDate date, LocalTime time,
+                               std::wstring_view extension, int suffix = 1);
+
+// Every 16-bit counter value, and the stamped name with its suffixes up to "-999".
+inline constexpr std::uint32_t kCounterNames = 65536;
+inline constexpr std::uint32_t kMostStampSuffix = 999;
+
+// The names one capture may be saved under, in the order they are tried: no
+// capture ever replaces a file, so a name that is taken moves on to the next.
+// Counter naming tries every 16-bit counter value once, from the one shown
+// on, wrapping from 32767 to -32768; time-stamp naming tries the stamped name,
+// then the same with "-2" up to "-999".
+class CaptureNames {
+public:
+    static CaptureNames Counter(std::wstring_view prefix, std::int16_t first,
+                                std::wstring_view extension);
+    static CaptureNames TimeStamp(std::wstring_view prefix, LocalDate date, LocalTime time,
+                                  std::wstring_view extension);
+
+    // How many names there are: 65,536 or 999.
+    std::uint32_t Count() const { return count_; }
+    std::wstring Name(std::uint32_t index) const;
+    // The counter value of a counter name (the first counter for a stamped one).
+    std::int16_t CounterAt(std::uint32_t index) const;
+
+private:
+    CaptureNames(bool counter, std::wstring_view prefix, std::wstring_view extension);
+    bool counter_ = true;
+    std::wstring prefix_;
+    std::wstring extension_;
+    std::int16_t first_ = 0;
+    LocalDate date_{};
+    LocalTime time_{};
+    std::uint32_t count_ = 0;
+};
+
+// What became of one try to save under a name.
+enum class NameTry {
+    Saved,   // the file has that name now
+    Taken,   // a file (or folder) of that name exists: try the next
+    Failed,  // something else went wrong: stop
+};
+
+struct FreeNameResult {
+    enum class Outcome {
+        Saved,           // under `name`, the `index`th of the names
+        EveryNameTaken,  // `name` is the last one tried
+        Refused,         // the first name cannot be saved as built; `refusal` says why
+        Failed,          // the try of `name` failed
+    };
+    Outcome outcome = Outcome::Failed;
+    std::uint32_t index = 0;
+    std::wstring name;
+    std::wstring refusal;
+};
+
+// Tries the names in order until `tryName` saves under one. The first name
+// must pass FileNameProblem, or nothing is tried; a later name that does not
+// (a counter that makes a device name, "COM1.bmp") is passed over like a
+// taken one.
+FreeNameResult SaveUnderFreeName(const CaptureNames& names,
+                                 const std::function<NameTry(const std::wstring&)>& tryName);
 
 // Why a name cannot be saved as built, or nothing when it can. Path parts
 // are how a user chooses the folder ("Shots\Zen", "..\Zen", "D:\Shots\Zen"),
@@ -55,5 +122,10 @@ std::optional<std::wstring> FileNameProblem(std::wstring_view name);
 // "Shots\Zen\0.bmp", "\" of "\0.bmp", "D:" of "D:0.bmp"); empty for a
 // name in the current folder.
 std::wstring_view FolderOf(std::wstring_view name);
+
+// What comes before the file name, its last separator included ("Shots\" of
+// "Shots\Zen0.bmp", "D:" of "D:Zen0.bmp"): the place a file for that name is
+// written first. Empty for a name in the current folder.
+std::wstring_view DirectoryPartOf(std::wstring_view name);
 
 }  // namespace glint

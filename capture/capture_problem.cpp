@@ -1,6 +1,9 @@
 #include "capture/capture_problem.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace glint {
 
@@ -65,12 +68,69 @@ std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view
             break;
         case CaptureStep::WriteFile:
             break;
+        case CaptureStep::NoGameWindow:
+            return L"There is no game window to capture: no window of another program was in "
+                   L"front. Bring the game to the front first. Nothing was saved.";
+        case CaptureStep::GameWindowGone:
+            return L"The game's window closed before it could be captured. Nothing was saved.";
+        case CaptureStep::GameWindowMinimised:
+            return L"The game's window is minimised, so none of it is on the screen. Nothing was "
+                   L"saved.";
+        case CaptureStep::GameWindowOurs:
+            return L"The window in front is one of this program's own, not the game's: press the "
+                   L"capture key while the game is in front. Nothing was saved.";
+        case CaptureStep::GameWindowOffScreen:
+            return L"No part of the game window's inside is on a monitor. Nothing was saved.";
         case CaptureStep::EveryNameTaken:
             return Joined({L"The capture could not be saved: every name it could take is in use, "
                            L"up to " + Quoted(problem.fileName) + L". Nothing was written.",
                            ClipboardNote(problem.clipboard)});
     }
     return Joined({notSaved, why, systemReason, ClipboardNote(problem.clipboard)});
+}
+
+std::wstring HeldMessagesText(std::span<const std::wstring> messages) {
+    if (messages.empty()) return L"";
+    // Each different message once, in the order first seen, with its count.
+    std::vector<std::pair<std::wstring_view, unsigned>> kinds;
+    for (const std::wstring& message : messages) {
+        auto same = std::find_if(kinds.begin(), kinds.end(),
+                                 [&](const auto& kind) { return kind.first == message; });
+        if (same != kinds.end()) {
+            ++same->second;
+        } else {
+            kinds.emplace_back(message, 1u);
+        }
+    }
+    constexpr std::size_t kMostShown = 4;
+    std::wstring text = messages.size() == 1
+                            ? std::wstring(L"A capture by the capture key went wrong while "
+                                           L"another program was in front:")
+                            : std::to_wstring(messages.size()) +
+                                  L" captures by the capture key went wrong while another program "
+                                  L"was in front:";
+    unsigned notShown = 0;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (i >= kMostShown) {
+            notShown += kinds[i].second;
+            continue;
+        }
+        text += L"\n\n";
+        if (kinds[i].second > 1) text += std::to_wstring(kinds[i].second) + L" times: ";
+        text += kinds[i].first;
+    }
+    if (notShown) {
+        text += L"\n\n... and " + std::to_wstring(notShown) +
+                (notShown == 1 ? L" more capture" : L" more captures") + L" with other messages.";
+    }
+    return text;
+}
+
+std::wstring DroppedPressesText(unsigned dropped, unsigned mostWaiting) {
+    return std::wstring(dropped == 1 ? L"1 press" : std::to_wstring(dropped) + L" presses") +
+           L" of Capture or the capture key came while " + std::to_wstring(mostWaiting) +
+           L" captures were already waiting, and " + (dropped == 1 ? L"was" : L"were") +
+           L" not taken.";
 }
 
 }  // namespace glint

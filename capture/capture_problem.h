@@ -3,6 +3,7 @@
 // message in one place. Portable: no Win32 here.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ enum class CaptureStep {
     FolderIsFile,     // the folder in the name (`detail`) is a file
     WriteFile,        // the file could not be written
     EveryNameTaken,   // the naming has no free name left; `fileName` is the last one tried
+    // Capturing the game's window, before anything is read or written:
+    NoGameWindow,         // no window of another program was in front
+    GameWindowGone,       // it closed before it could be captured
+    GameWindowMinimised,  // it is minimised, so nothing of it is on the screen
+    GameWindowOurs,       // the window in front is one of this program's own
+    GameWindowOffScreen,  // no part of its client area is on a monitor
 };
 
 // Where the capture is, besides the file.
@@ -43,5 +50,14 @@ struct CaptureProblem {
 // The message for the user; `systemReason` is the system's text for
 // `systemError` (empty when there is none). Empty when there is nothing to say.
 std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view systemReason);
+
+// The one message for the messages of captures by the capture key that were
+// held back while another program was in front, oldest first. The same
+// message several times is given once, with how often; past a handful of
+// different ones the rest are counted.
+std::wstring HeldMessagesText(std::span<const std::wstring> messages);
+
+// Presses beyond the ones waiting while captures ran, which were not taken.
+std::wstring DroppedPressesText(unsigned dropped, unsigned mostWaiting);
 
 }  // namespace glint

@@ -3,14 +3,19 @@
 #include "capture/capture_command.h"
 #include "capture/repaint_wait.h"
 #include "platform/clipboard.h"
+#include "platform/dpi_scope.h"
 #include "platform/handles.h"
 
 namespace glint {
 
 GrabResult CaptureCommand::Grab(const CaptureArea& area, unique_hbitmap& kept,
                                 const UncoveredArea* uncovered) {
-    const auto width = static_cast<std::int16_t>(area.right - area.left);
-    const auto height = static_cast<std::int16_t>(area.bottom - area.top);
+    // Physical pixels on every monitor, whatever its scale.
+    const PerMonitorDpiScope physicalPixels;
+    // Wider than 16 bits: a game window's area may span more than 32767 pixels.
+    const int width = area.Width();
+    const int height = area.Height();
+    if (width <= 0 || height <= 0) return GrabResult::ScreenUnreadable;
     // Declared first so it outlives the memory context it is selected into:
     // a bitmap still selected cannot be deleted.
     unique_hbitmap bitmap;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "bmp/bmp_writer.h"
-#include "platform/file_io.h"
 
 namespace glint {
 
@@ -56,15 +55,15 @@ unique_hbitmap CopyToDibSection(HBITMAP bitmap) {
     return section;
 }
 
-unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path) {
+PendingFile WriteBitmapAsBmp(HBITMAP bitmap, const std::wstring& directory) {
     DIBSECTION section{};
-    if (!bitmap) return ERROR_INVALID_HANDLE;
+    if (!bitmap) return PendingFile(ERROR_INVALID_HANDLE);
     if (::GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
         !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
         // A device-dependent bitmap (or a top-down section): save a copy made
         // in its own format.
         const unique_hbitmap copy = CopyToDibSection(bitmap);
-        return copy ? SaveBitmapAsBmp(copy.get(), path) : ERROR_INVALID_DATA;
+        return copy ? WriteBitmapAsBmp(copy.get(), directory) : PendingFile(ERROR_INVALID_DATA);
     }
 
     DibDescription description;
@@ -77,20 +76,20 @@ unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path) {
                              section.dsBitfields[2]};
     } else if (description.bitsPerPixel <= 8) {
         unique_hdc memory(::CreateCompatibleDC(nullptr));
-        if (!memory) return ERROR_INVALID_DATA;
+        if (!memory) return PendingFile(ERROR_INVALID_DATA);
         select_guard selected(memory.get(), bitmap);
         RGBQUAD colours[256];
         const UINT count = ::GetDIBColorTable(memory.get(), 0, 256, colours);
         for (UINT i = 0; i < count; ++i) description.colourTable.push_back(Rgb(colours[i]));
     }
     const std::vector<std::uint8_t> header = EncodeBmpHeader(description);
-    if (header.empty()) return ERROR_INVALID_DATA;
+    if (header.empty()) return PendingFile(ERROR_INVALID_DATA);
     ::GdiFlush();  // drawing into the section may still be queued
     const std::size_t size = DibStride(description.width, description.bitsPerPixel) *
                              static_cast<std::size_t>(description.height);
     const std::span<const std::uint8_t> pixels(static_cast<const std::uint8_t*>(section.dsBm.bmBits),
                                                size);
-    return WriteFileAtomically(path, {std::span<const std::uint8_t>(header), pixels});
+    return PendingFile(directory, {std::span<const std::uint8_t>(header), pixels});
 }
 
 }  // namespace glint

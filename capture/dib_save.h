@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/handles.h"
 
 namespace glint {
@@ -15,10 +16,11 @@ namespace glint {
 // the bitmap cannot be read.
 unique_hbitmap CopyToDibSection(HBITMAP bitmap);
 
-// Writes the bitmap's pixels, unchanged, as a standard .bmp file, replacing the
-// file atomically. A DIB section is written straight from its own memory; any
-// other bitmap is read in its own format first. Returns the system error
-// code, 0 on success.
-unsigned long SaveBitmapAsBmp(HBITMAP bitmap, const std::wstring& path);
+// Writes the bitmap's pixels, unchanged, as a standard .bmp file under a
+// temporary name in `directory` (empty, or ending in a separator), complete
+// on disk, for the caller to give its name. A DIB section is written
+// straight from its own memory; any other bitmap is read in its own format
+// first.
+PendingFile WriteBitmapAsBmp(HBITMAP bitmap, const std::wstring& directory);
 
 }  // namespace glint

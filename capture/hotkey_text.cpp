@@ -156,4 +156,11 @@ std::wstring HotkeyTakenNotice(std::wstring_view keyText, std::wstring_view sett
            key + L".";
 }
 
+std::wstring HotkeyTakenByCopyNotice(std::wstring_view keyText) {
+    const std::wstring key(keyText);
+    return L"The capture key " + key + L" does not capture here: another copy of this program uses " +
+           key + L", so its captures go where that copy saves them. The Capture button of this "
+                 L"copy works as always.";
+}
+
 }  // namespace glint

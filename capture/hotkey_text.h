@@ -53,4 +53,8 @@ std::optional<Hotkey> CaptureHotkeyFromSetting(std::wstring_view stored);
 // `settingsKey` (as SettingsKeyText spells it).
 std::wstring HotkeyTakenNotice(std::wstring_view keyText, std::wstring_view settingsKey);
 
+// The notice that `keyText` is held by another copy of this program, which
+// captures with it; given at each start of a second copy, not remembered.
+std::wstring HotkeyTakenByCopyNotice(std::wstring_view keyText);
+
 }  // namespace glint

@@ -2,16 +2,11 @@
 
 #include <windows.h>
 
-
+#include <utility>
 
 namespace glint {
 
 namespace {
-
-std::wstring DirectoryOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
 
 unsigned long WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
@@ -45,9 +40,8 @@ NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(s
     return created;
 }
 
-unsigned long WriteFileAtomically(const std::wstring& path,
-                                  std::initializer_list<std::span<const std::uint8_t>> parts) {
-    const std::wstring directory = DirectoryOf(path);
+PendingFile::PendingFile(const std::wstring& directory,
+                         std::initializer_list<std::span<const std::uint8_t>> parts) {
     const ULONGLONG seed = ::GetTickCount64();
     // A name no other writer uses; not .bmp, so no listing of captures shows it.
     NewFile created = CreateNewFile(
@@ -57,20 +51,37 @@ unsigned long WriteFileAtomically(const std::wstring& path,
                    std::to_wstring(seed + attempt) + L".tmp";
         },
         0, FILE_ATTRIBUTE_NORMAL);
-    if (created.error) return created.error;
-    const std::wstring& temporary = created.path;
-    unique_hfile& file = created.file;
-    unsigned long error = ERROR_SUCCESS;
-    for (auto part = parts.begin(); part != parts.end() && !error; ++part) {
-        error = WriteAll(file.get(), *part);
+    error_ = created.error;
+    if (error_) return;
+    temporary_ = created.path;
+    for (auto part = parts.begin(); part != parts.end() && !error_; ++part) {
+        error_ = WriteAll(created.file.get(), *part);
     }
-    if (!error && !::FlushFileBuffers(file.get())) error = ::GetLastError();
-    file.reset();
-    if (!error && !::MoveFileExW(temporary.c_str(), path.c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = ::GetLastError();
+    if (!error_ && !::FlushFileBuffers(created.file.get())) error_ = ::GetLastError();
+}
+
+PendingFile::PendingFile(PendingFile&& other) noexcept
+    : temporary_(std::exchange(other.temporary_, std::wstring())), error_(other.error_) {}
+
+PendingFile::~PendingFile() {
+    if (!temporary_.empty()) ::DeleteFileW(temporary_.c_str());
+}
+
+unsigned long PendingFile::TakeName(const std::wstring& path) {
+    if (error_) return error_;
+    if (temporary_.empty()) return ERROR_INVALID_HANDLE;
+    // Without MOVEFILE_REPLACE_EXISTING the rename itself refuses a name
+    // that exists: checking and taking the name are one step, so a file
+    // another program saves meanwhile is never replaced.
+    if (::MoveFileExW(temporary_.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        temporary_.clear();
+        return ERROR_SUCCESS;
     }
-    if (error) ::DeleteFileW(temporary.c_str());
+    const unsigned long error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return ERROR_ALREADY_EXISTS;
+    // Some file systems say "access denied" for a name that is in use; a
+    // name that is there counts as taken, whatever the reason given.
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_ALREADY_EXISTS;
     return error;
 }
 

@@ -26,11 +26,37 @@ struct NewFile {
 NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(std::uint32_t)>& nameFor,
                       unsigned long share, unsigned long attributes);
 
-// Writes `parts`, one after the other, to a temporary file in the same
-// directory as `path`, flushes it to disk and renames it over `path`. On
-// failure nothing is left behind and an older file at `path` is untouched.
-// Returns the system error code, 0 on success.
-unsigned long WriteFileAtomically(const std::wstring& path,
-                                  std::initializer_list<std::span<const std::uint8_t>> parts);
+// A complete file, flushed to disk under a temporary name, that takes its
+// final name in one step that never replaces a file: a reader sees either no
+// file of that name or the whole new one. The temporary file is deleted when
+// the object goes without having been named.
+class PendingFile {
+public:
+    // Writes `parts`, one after the other, to a new temporary file in
+    // `directory` (empty for the current one; otherwise ending in a
+    // separator) and flushes it to disk. error() tells whether it worked.
+    PendingFile(const std::wstring& directory,
+                std::initializer_list<std::span<const std::uint8_t>> parts);
+    // An empty one that failed with `error` before anything was written.
+    explicit PendingFile(unsigned long error) : error_(error) {}
+    PendingFile(PendingFile&& other) noexcept;
+    PendingFile& operator=(PendingFile&&) = delete;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    // The system error code of writing it, 0 when it is complete on disk.
+    unsigned long error() const { return error_; }
+
+    // Renames it to `path` unless a file or folder of that name exists
+    // (whatever its case, and also when another program holds it open). 0
+    // when it has the name now, ERROR_ALREADY_EXISTS when the name is taken,
+    // another system error code when the rename failed otherwise.
+    unsigned long TakeName(const std::wstring& path);
+
+private:
+    std::wstring temporary_;  // empty once named, or when nothing was written
+    unsigned long error_ = 0;
+};
 
 }  // namespace glint

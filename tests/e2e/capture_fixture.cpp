@@ -40,6 +40,75 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+RECT MainControlBox(const wchar_t* name) {
+    return ClientPixels(glint::ControlNamed(glint::frmMain_design::kControls, name).box);
+}
+
+InkMask CounterOnScreen(const Glint& glint) {
+    RECT box = MainControlBox(L"Label2");
+    const RECT client = glint.ClientOnScreen();
+    ::OffsetRect(&box, client.left, client.top);
+    constexpr std::uint32_t kYellow = 0xffff00;  // 0x00RRGGBB
+    return ScreenInk(box, [](std::uint32_t p) { return (p & KeptBits()) == (kYellow & KeptBits()); });
+}
+
+InkMask CounterInk(const std::wstring& text) {
+    return LabelInk(glint::ControlNamed(glint::frmMain_design::kControls, L"Label2"), text, 0);
+}
+
+std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture, unsigned slack) {
+    if (shown.data.empty() || picture.data.empty()) return "nothing to compare";
+    for (int ty = 0; ty < shown.height; ++ty) {
+        for (int tx = 0; tx < shown.width; ++tx) {
+            const int x0 = std::max(0, tx * picture.width / shown.width - 1);
+            const int x1 = std::min(picture.width, (tx + 1) * picture.width / shown.width + 2);
+            const int y0 = std::max(0, ty * picture.height / shown.height - 1);
+            const int y1 = std::min(picture.height, (ty + 1) * picture.height / shown.height + 2);
+            const std::uint32_t seen = shown.at(tx, ty) & KeptBits();
+            for (int shift = 0; shift <= 16; shift += 8) {
+                unsigned lo = 255, hi = 0;
+                for (int y = y0; y < y1; ++y) {
+                    for (int x = x0; x < x1; ++x) {
+                        const unsigned c = (picture.at(x, y) & KeptBits()) >> shift & 0xff;
+                        lo = std::min(lo, c);
+                        hi = std::max(hi, c);
+                    }
+                }
+                const unsigned c = seen >> shift & 0xff;
+                if (c + slack < lo || c > hi + slack) {
+                    return "pixel (" + std::to_string(tx) + ", " + std::to_string(ty) +
+                           ") is not from its part of the picture";
+                }
+            }
+        }
+    }
+    return "";
+}
+
+::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main) {
+    RECT frame{};
+    ::GetWindowRect(main, &frame);
+    if (frame.top < kHeight) return ::testing::AssertionSuccess();
+    const RECT client = ClientOnScreen(main);
+    const int top = kHeight - static_cast<int>(client.top - frame.top);
+    ::SetWindowPos(main, nullptr, frame.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    if (!WaitFor([&] {
+            RECT now{};
+            ::GetWindowRect(main, &now);
+            return now.top == top && !::GetUpdateRect(main, nullptr, FALSE);
+        })) {
+        return ::testing::AssertionFailure() << "the window did not move to row " << top;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND below = ::GetWindow(upper, GW_HWNDNEXT); below; below = ::GetWindow(below, GW_HWNDNEXT)) {
+        if (below == lower) return true;
+    }
+    return false;
+}
+
 int PatternWindow::paints = 0;
 
 namespace {
@@ -47,18 +116,21 @@ namespace {
 LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) {
         ++PatternWindow::paints;
-        static const std::vector<std::uint32_t> pixels = [] {
-            std::vector<std::uint32_t> p(kWidth * kHeight);
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) p[y * kWidth + x] = PatternAt(x, y);
-            }
-            return p;
-        }();
         PAINTSTRUCT paint;
         HDC dc = ::BeginPaint(hwnd, &paint);
-        const BITMAPINFO info = TopDown32(kWidth, kHeight);
-        ::SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, pixels.data(), &info,
-                            DIB_RGB_COLORS);
+        // What the screen shows where the window lies, row by row.
+        RECT window{};
+        ::GetWindowRect(hwnd, &window);
+        const int width = window.right - window.left;
+        std::vector<std::uint32_t> row(static_cast<std::size_t>(width));
+        const BITMAPINFO info = TopDown32(width, 1);
+        for (int y = paint.rcPaint.top; y < paint.rcPaint.bottom; ++y) {
+            for (int x = 0; x < width; ++x) {
+                row[static_cast<std::size_t>(x)] = PatternAt(window.left + x, window.top + y);
+            }
+            ::SetDIBitsToDevice(dc, 0, y, static_cast<DWORD>(width), 1, 0, 0, 0, 1, row.data(),
+                                &info, DIB_RGB_COLORS);
+        }
         ::EndPaint(hwnd, &paint);
         return 0;
     }
@@ -68,27 +140,36 @@ LRESULT CALLBACK PatternProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
 // On a display of 16 bits or more the screen shows the pattern exactly (in
 // the bits it keeps); a palette display shows its nearest colours.
-bool ShowsThePattern(const Pixels& screen) {
+bool ShowsThePatternOf(const Pixels& screen, const RECT& rect) {
     if (DisplayDepth() < 16) return true;
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            if ((screen.at(x, y) & KeptBits()) != (PatternAt(x, y) & KeptBits())) return false;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            if ((screen.at(x, y) & KeptBits()) !=
+                (PatternAt(rect.left + x, rect.top + y) & KeptBits())) {
+                return false;
+            }
         }
     }
     return true;
 }
 
+bool ShowsThePattern(const Pixels& screen) { return ShowsThePatternOf(screen, kRegion); }
+
 }  // namespace
 
-PatternWindow::PatternWindow() {
+Pixels SettledPattern(const RECT& rect) {
+    return SettledScreen(rect, [&](const Pixels& now) { return ShowsThePatternOf(now, rect); });
+}
+
+PatternWindow::PatternWindow(const RECT& rect) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = PatternProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"GlintE2EPattern";
     ::RegisterClassW(&wc);
     hwnd_ = ::CreateWindowExW(WS_EX_NOACTIVATE, wc.lpszClassName, L"pattern",
-                              WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+                              WS_POPUP | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                              rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
     ::UpdateWindow(hwnd_);
 }
 
@@ -105,6 +186,25 @@ bool CaptureTest::ShowsUnderneath(const Pixels& screen) const {
 void StandInTest::PutUnderneath() {
     standIn_ = std::make_unique<StandIn>(kRegion);
     ASSERT_TRUE(standIn_->Ready()) << "the stand-in window did not come up";
+}
+
+::testing::AssertionResult StandInTest::GameInFront() {
+    ::SetForegroundWindow(standIn_->window());
+    // Raised again while Wine still settles the order of windows it has just
+    // shown or hidden (a menu that closed, say), which can put one back over it.
+    const bool inFront = WaitFor([&] {
+        if (!IsAbove(standIn_->window(), glint_->main())) {
+            ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+        return standIn_->HasForegroundAndKeyboard() && IsAbove(standIn_->window(), glint_->main());
+    }, 5s);
+    if (!inFront) {
+        return ::testing::AssertionFailure()
+               << (standIn_->HasForegroundAndKeyboard() ? "the stand-in is not above the main window"
+                                                        : "the stand-in did not get the keyboard");
+    }
+    return ::testing::AssertionSuccess();
 }
 
 bool StandInTest::ShowsUnderneath(const Pixels& screen) const { return ShowsThePattern(screen); }
@@ -184,22 +284,25 @@ void CaptureTest::PressCapture() { ::PostMessageW(glint_->CaptureButton(), BM_CL
     return ::testing::AssertionSuccess();
 }
 
-void CaptureTest::ExpectSavedPattern(const std::wstring& name) {
+void CaptureTest::ExpectSavedPattern(const std::wstring& name) { ExpectSaved(name, expected_); }
+
+void CaptureTest::ExpectSaved(const std::wstring& name, const Pixels& expected) {
     const std::wstring path = directory_.File(name);
     const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
     const auto parsed = glint::ParseBmpFile(bytes);
     ASSERT_TRUE(parsed) << "not a valid .bmp file: " << bytes.size() << " bytes";
-    EXPECT_EQ(parsed->dib.width, kWidth);
-    EXPECT_EQ(parsed->dib.height, kHeight);
+    EXPECT_EQ(parsed->dib.width, expected.width);
+    EXPECT_EQ(parsed->dib.height, expected.height);
     EXPECT_EQ(parsed->dib.bitsPerPixel, DisplayDepth()) << "saved at the display's own depth";
     if (DisplayDepth() <= 8) {
         EXPECT_EQ(parsed->dib.colourTable.size(), 1u << DisplayDepth()) << "with its colours";
     }
-    EXPECT_EQ(bytes.size(), parsed->pixelOffset + parsed->stride * kHeight)
+    EXPECT_EQ(bytes.size(),
+              parsed->pixelOffset + parsed->stride * static_cast<std::size_t>(expected.height))
         << "the file is complete";
     const auto loaded = LoadBmpWithSystem(path);
     ASSERT_TRUE(loaded) << "the system's loader cannot read it";
-    EXPECT_EQ(Mismatches(*loaded, expected_), "");
+    EXPECT_EQ(Mismatches(*loaded, expected), "");
 }
 
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/capture_area.h"
+#include "design_render.h"
 #include "glint_process.h"
 #include "tests/support/reference_bmp.h"
 #include "window_pixels.h"
@@ -32,11 +33,36 @@ Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>&
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);
 
-// A window of this test program that paints the pattern over the top-left
-// 640 x 480 pixels of the screen, below the program under test.
+// A control of the main window, in pixels of its client area.
+RECT MainControlBox(const wchar_t* name);
+// What the counter shows on the screen: its yellow ink over the backdrop.
+InkMask CounterOnScreen(const Glint& glint);
+// The counter's text as the label draws it.
+InkMask CounterInk(const std::wstring& text);
+
+// Empty when every pixel of `shown` lies, channel by channel, within the
+// colours of the part of `picture` it was scaled from (a thumbnail or a
+// preview of it), give or take `slack`; otherwise the first pixel that does
+// not. A scaled copy of something else, or of nothing, fails.
+std::string ScaledCopyProblem(const Pixels& shown, const Pixels& picture, unsigned slack = 8);
+
+// At 96 dpi the main window opens with its title bar and menu bar in the
+// bottom rows of the rectangle; at a higher DPI it opens lower, so it is
+// moved there, its client area starting at the rectangle's bottom edge.
+::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main);
+
+// Whether `upper` lies above `lower` in the Z-order.
+bool IsAbove(HWND upper, HWND lower);
+
+// The screen rectangle as it settles, for a capture of it to equal.
+Pixels SettledPattern(const RECT& rect);
+
+// A window of this test program that paints the pattern over a rectangle of
+// the screen (by default the top-left 640 x 480 pixels), below the program
+// under test.
 class PatternWindow {
 public:
-    PatternWindow();
+    explicit PatternWindow(const RECT& rect = kRegion);
     ~PatternWindow();
     PatternWindow(const PatternWindow&) = delete;
     PatternWindow& operator=(const PatternWindow&) = delete;
@@ -71,6 +97,8 @@ protected:
     ::testing::AssertionResult Said(std::wstring& message);
     // The file holds the screen rectangle as it was before the program came.
     void ExpectSavedPattern(const std::wstring& name);
+    // The file holds `expected`, at the display's depth, complete.
+    void ExpectSaved(const std::wstring& name, const Pixels& expected);
 
     std::unique_ptr<PatternWindow> pattern_;
     Pixels expected_;
@@ -83,6 +111,10 @@ protected:
 // the capture.
 class StandInTest : public CaptureTest {
 protected:
+    // In front as a click would put it: on top of the other windows, with
+    // the keyboard (Wine activates a window of another process without
+    // raising it).
+    ::testing::AssertionResult GameInFront();
     void PutUnderneath() override;
     bool ShowsUnderneath(const Pixels& screen) const override;
     void TearDown() override;

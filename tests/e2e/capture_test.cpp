@@ -13,55 +13,6 @@
 namespace e2e {
 namespace {
 
-RECT ControlBox(const wchar_t* name) {
-    return ClientPixels(glint::ControlNamed(glint::frmMain_design::kControls, name).box);
-}
-
-// What the counter shows on the screen: its yellow ink over the backdrop.
-InkMask CounterOnScreen(const Glint& glint) {
-    RECT box = ControlBox(L"Label2");
-    const RECT client = glint.ClientOnScreen();
-    ::OffsetRect(&box, client.left, client.top);
-    constexpr std::uint32_t kYellow = 0xffff00;  // 0x00RRGGBB
-    return ScreenInk(box, [](std::uint32_t p) { return (p & KeptBits()) == (kYellow & KeptBits()); });
-}
-
-// The counter's text as the label draws it.
-InkMask CounterText(const std::wstring& text) {
-    return LabelInk(glint::ControlNamed(glint::frmMain_design::kControls, L"Label2"), text, 0);
-}
-
-// Whether every pixel of the thumbnail lies, channel by channel, within the
-// colours of the part of the capture it was shrunk from: a thumbnail of
-// something else, or of nothing, does not.
-std::string ThumbnailProblem(const Pixels& thumbnail, const Pixels& capture) {
-    for (int ty = 0; ty < thumbnail.height; ++ty) {
-        for (int tx = 0; tx < thumbnail.width; ++tx) {
-            const int x0 = std::max(0, tx * capture.width / thumbnail.width - 1);
-            const int x1 = std::min(capture.width, (tx + 1) * capture.width / thumbnail.width + 2);
-            const int y0 = std::max(0, ty * capture.height / thumbnail.height - 1);
-            const int y1 = std::min(capture.height, (ty + 1) * capture.height / thumbnail.height + 2);
-            const std::uint32_t seen = thumbnail.at(tx, ty) & KeptBits();
-            for (int shift = 0; shift <= 16; shift += 8) {
-                unsigned lo = 255, hi = 0;
-                for (int y = y0; y < y1; ++y) {
-                    for (int x = x0; x < x1; ++x) {
-                        const unsigned c = (capture.at(x, y) & KeptBits()) >> shift & 0xff;
-                        lo = std::min(lo, c);
-                        hi = std::max(hi, c);
-                    }
-                }
-                const unsigned c = seen >> shift & 0xff;
-                if (c + 8 < lo || c > hi + 8) {
-                    return "thumbnail pixel (" + std::to_string(tx) + ", " + std::to_string(ty) +
-                           ") is not from its part of the capture";
-                }
-            }
-        }
-    }
-    return "";
-}
-
 TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard) {
     // Something of the user's on the clipboard before.
     ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
@@ -99,14 +50,14 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
 }
 
 TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
-    const RECT thumbnail = ControlBox(L"Image1");
-    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterText(L"0"); }))
+    const RECT thumbnail = MainControlBox(L"Image1");
+    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"0"); }))
         << "the counter shows 0";
     for (int i = 0; i < 2; ++i) {
         PressCapture();
         ASSERT_TRUE(Saved(L"ZenthaPix" + std::to_wstring(i) + L".bmp"));
         const std::wstring next = std::to_wstring(i + 1);
-        EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterText(next); }))
+        EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(next); }))
             << "the counter shows " << Narrow(next);
     }
     const auto capture = LoadBmpWithSystem(directory_.File(L"ZenthaPix1.bmp"));
@@ -116,7 +67,7 @@ TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
     ::OffsetRect(&onScreen, client.left, client.top);
     std::string problem;
     EXPECT_TRUE(WaitFor([&] {
-        problem = ThumbnailProblem(GrabScreen(onScreen), *capture);
+        problem = ScaledCopyProblem(GrabScreen(onScreen), *capture);
         return problem.empty();
     })) << problem;
 }
@@ -307,7 +258,10 @@ TEST_F(CaptureTest, FailedSavesSayWhyKeepTheCounterAndWriteNothing) {
     EXPECT_TRUE(Saved(L"After1.bmp"));
 }
 
-TEST_F(CaptureTest, ALockedTargetKeepsItsOldContents) {
+// A file of the name the counter gives, held open by another program without
+// sharing: it counts as taken like any other, so the capture goes to the next
+// name and the file keeps its contents.
+TEST_F(CaptureTest, AFileInUseIsLeftAloneAndTheCaptureTakesTheNextName) {
     SetPrefix(L"Locked");
     const std::wstring path = directory_.File(L"Locked0.bmp");
     glint::unique_hfile locked(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
@@ -317,19 +271,14 @@ TEST_F(CaptureTest, ALockedTargetKeepsItsOldContents) {
     ASSERT_TRUE(::WriteFile(locked.get(), "old", 3, &written, nullptr));
 
     PressCapture();
-    std::wstring message;
-    ASSERT_TRUE(Said(message));
-    EXPECT_NE(message.find(L"Locked0.bmp"), std::wstring::npos) << Narrow(message);
+    ASSERT_TRUE(Saved(L"Locked1.bmp"));
+    ExpectSavedPattern(L"Locked1.bmp");
     locked.reset();
     EXPECT_EQ(ReadFileBytes(path), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{L"Locked0.bmp"})
+    EXPECT_EQ(directory_.Files(), (std::vector<std::wstring>{L"Locked0.bmp", L"Locked1.bmp"}))
         << "no temporary file is left behind";
-
-    // Not read while the command runs: a reader without delete sharing would
-    // lock the file again and make the save fail.
-    PressCapture();
-    ASSERT_TRUE(Saved(L"Locked0.bmp")) << "the same name again, the counter having stayed at 0";
-    ExpectSavedPattern(L"Locked0.bmp");
+    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"2"); }))
+        << "the counter goes on from the name taken";
 }
 
 TEST_F(CaptureTest, AClipboardHeldByAnotherProgramStillSavesTheCapture) {

@@ -242,13 +242,14 @@ void Glint::WaitForMainWindow() {
 
 Glint::~Glint() { EndProcess(process_); }
 
-StandIn::StandIn(const RECT& rect) {
+StandIn::StandIn(const RECT& rect, bool framed) {
     PROCESS_INFORMATION info{};
     std::string problem;
     const std::wstring arguments = L" " + std::to_wstring(rect.left) + L" " +
                                    std::to_wstring(rect.top) + L" " +
                                    std::to_wstring(rect.right - rect.left) + L" " +
-                                   std::to_wstring(rect.bottom - rect.top);
+                                   std::to_wstring(rect.bottom - rect.top) +
+                                   (framed ? L" framed" : L"");
     if (!StartProgram(L"glint_standin.exe", arguments, L"", info, problem)) return;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;

@@ -147,9 +147,11 @@ private:
 // Another process: a plain window (not topmost) painting the test pattern
 // over the given screen rectangle, from glint_standin.exe. It stands in for
 // the game in front, or for any program under the capture rectangle.
+// `framed`, the rectangle is the client area of a window with a title bar
+// and a sizing frame.
 class StandIn {
 public:
-    explicit StandIn(const RECT& rect);
+    explicit StandIn(const RECT& rect, bool framed = false);
     ~StandIn();
     StandIn(const StandIn&) = delete;
     StandIn& operator=(const StandIn&) = delete;

@@ -8,26 +8,6 @@
 namespace e2e {
 namespace {
 
-// At 96 dpi the main window opens with its title bar and menu bar in the
-// bottom rows of the rectangle; at a higher DPI it opens lower, so it is
-// moved there, its client area starting at the rectangle's bottom edge.
-::testing::AssertionResult FrameReachesIntoTheRectangle(HWND main) {
-    RECT frame{};
-    ::GetWindowRect(main, &frame);
-    if (frame.top < kHeight) return ::testing::AssertionSuccess();
-    const RECT client = ClientOnScreen(main);
-    const int top = kHeight - static_cast<int>(client.top - frame.top);
-    ::SetWindowPos(main, nullptr, frame.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    if (!WaitFor([&] {
-            RECT now{};
-            ::GetWindowRect(main, &now);
-            return now.top == top && !::GetUpdateRect(main, nullptr, FALSE);
-        })) {
-        return ::testing::AssertionFailure() << "the window did not move to row " << top;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Nothing but the desktop under the rectangle, where the main window's title
 // bar reaches into its bottom rows.
 class DesktopUnderneathTest : public CaptureTest {

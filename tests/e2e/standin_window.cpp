@@ -1,7 +1,9 @@
 // Another program for the end-to-end tests: a plain window, not topmost, that
 // paints the test pattern over a screen rectangle given on its command line
-// ("left top width height"). It stands in for the game in front, or for any
-// program whose window lies under the capture rectangle.
+// ("left top width height", then "framed" for a window with a title bar and
+// a sizing frame around that rectangle, its client area). It stands in for
+// the game in front, or for any program whose window lies under the capture
+// rectangle.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -66,17 +68,23 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     ::SetProcessDPIAware();
     int argc = 0;
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    bool framed = false;
     if (argv && argc >= 5) {
         gLeft = _wtoi(argv[1]);
         gTop = _wtoi(argv[2]);
         gWidth = _wtoi(argv[3]);
         gHeight = _wtoi(argv[4]);
+        framed = argc >= 6 && std::wcscmp(argv[5], L"framed") == 0;
     }
     if (argv) ::LocalFree(argv);
     static constexpr wchar_t kClass[] = L"GlintE2EStandIn";
     glint::RegisterWindowClass(instance, kClass, Proc);
-    HWND hwnd = ::CreateWindowExW(0, kClass, L"Stand-in", WS_POPUP, gLeft, gTop, gWidth,
-                                  gHeight, nullptr, nullptr, instance, nullptr);
+    const DWORD style = framed ? WS_OVERLAPPEDWINDOW : WS_POPUP;
+    RECT outer{gLeft, gTop, gLeft + gWidth, gTop + gHeight};
+    ::AdjustWindowRectEx(&outer, style, FALSE, 0);
+    HWND hwnd = ::CreateWindowExW(0, kClass, L"Stand-in", style, outer.left, outer.top,
+                                  outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                  nullptr, instance, nullptr);
     ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
     ::UpdateWindow(hwnd);
     return glint::RunMessageLoop();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace glint {
 namespace {
@@ -42,7 +44,7 @@ TEST(CounterTest, SixteenBitCounterWraps) {
         {L"-1", L"P-1.bmp", L"0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CounterFileName(L"P", c.shown), c.name);
+        EXPECT_EQ(CounterFileName(L"P", c.shown, kBmpExtension), c.name);
         EXPECT_EQ(CounterText(NextCounter(ParseCounter(c.shown))), c.next) << c.name;
     }
 }
@@ -55,16 +57,170 @@ TEST(CounterTest, TextThatIsNotACounterReadsAsZero) {
 }
 
 TEST(FileNameTest, PrefixAndCounterJoinWithNothingBetween) {
-    EXPECT_EQ(CounterFileName(L"Shot1", L"0"), CounterFileName(L"Shot", L"10"));
-    EXPECT_EQ(CounterFileName(L"", L"0"), L"0.bmp");
-    EXPECT_EQ(CounterFileName(L"Снимок", L"3"), L"Снимок3.bmp");
+    EXPECT_EQ(CounterFileName(L"Shot1", L"0", kBmpExtension),
+              CounterFileName(L"Shot", L"10", kBmpExtension));
+    EXPECT_EQ(CounterFileName(L"", L"0", kBmpExtension), L"0.bmp");
+    EXPECT_EQ(CounterFileName(L"Снимок", L"3", kBmpExtension), L"Снимок3.bmp");
+    EXPECT_EQ(CounterFileName(L"Z", L"3", L".png"), L"Z3.png");
 }
 
 TEST(FileNameTest, TimeStampIsYymmddDashHhmmss) {
-    EXPECT_EQ(TimeStampFileName(L"ZenthaPix", {2026, 12, 22}, {3, 4, 5}),
+    EXPECT_EQ(TimeStampFileName(L"ZenthaPix", {2026, 12, 22}, {3, 4, 5}, kBmpExtension),
               L"ZenthaPix261222-030405.bmp");
-    EXPECT_EQ(TimeStampFileName(L"", {2000, 1, 9}, {23, 59, 59}), L"000109-235959.bmp");
-    EXPECT_EQ(TimeStampFileName(L"P", {1999, 10, 31}, {0, 0, 0}).size(), 1 + 17u);
+    EXPECT_EQ(TimeStampFileName(L"", {2000, 1, 9}, {23, 59, 59}, kBmpExtension),
+              L"000109-235959.bmp");
+    EXPECT_EQ(TimeStampFileName(L"P", {1999, 10, 31}, {0, 0, 0}, kBmpExtension).size(), 1 + 17u);
+    EXPECT_EQ(TimeStampFileName(L"P", {2026, 12, 22}, {9, 18, 38}, kBmpExtension, 2),
+              L"P261222-091838-2.bmp");
+    EXPECT_EQ(TimeStampFileName(L"P", {2026, 12, 22}, {9, 18, 38}, L".png", 999),
+              L"P261222-091838-999.png");
+}
+
+// A folder of existing files, as the save sees it: a name is either taken or
+// the file is saved under it.
+class FakeFolder {
+public:
+    explicit FakeFolder(std::set<std::wstring> existing) : files_(std::move(existing)) {}
+    // Saves under the name unless it is taken; `failOn` fails instead.
+    NameTry Try(const std::wstring& name) {
+        tried_.push_back(name);
+        if (name == failOn) return NameTry::Failed;
+        if (files_.count(name)) return NameTry::Taken;
+        files_.insert(name);
+        return NameTry::Saved;
+    }
+    std::wstring failOn;
+    const std::vector<std::wstring>& tried() const { return tried_; }
+
+private:
+    std::set<std::wstring> files_;
+    std::vector<std::wstring> tried_;
+};
+
+std::set<std::wstring> CounterFiles(const wchar_t* prefix, int from, int to) {
+    std::set<std::wstring> names;
+    for (int i = from; i <= to; ++i) {
+        names.insert(CounterFileName(prefix, std::to_wstring(i), kBmpExtension));
+    }
+    return names;
+}
+
+std::set<std::wstring> Joined(std::set<std::wstring> a, const std::set<std::wstring>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+TEST(FreeNameTest, CounterNamingTakesTheNextFreeValueInWrappingOrder) {
+    using Outcome = FreeNameResult::Outcome;
+    struct Case {
+        const char* what;
+        std::set<std::wstring> existing;
+        std::int16_t shown;
+        Outcome outcome;
+        const wchar_t* name;  // saved as, or the last tried
+        std::int16_t counter;  // the counter value of that name
+    } const cases[] = {
+        {"an empty folder", {}, 0, Outcome::Saved, L"Z0.bmp", 0},
+        {"yesterday's 0 to 5", CounterFiles(L"Z", 0, 5), 0, Outcome::Saved, L"Z6.bmp", 6},
+        {"a gap is used", Joined(CounterFiles(L"Z", 0, 2), CounterFiles(L"Z", 4, 9)), 0,
+         Outcome::Saved, L"Z3.bmp", 3},
+        {"only names from the counter on count", CounterFiles(L"Z", 0, 2), 5, Outcome::Saved,
+         L"Z5.bmp", 5},
+        {"another prefix's files do not count", CounterFiles(L"Y", 0, 5), 0, Outcome::Saved,
+         L"Z0.bmp", 0},
+        {"wraps at 32767", CounterFiles(L"Z", 32760, 32767), 32760, Outcome::Saved, L"Z-32768.bmp",
+         -32768},
+        {"wraps past -1 to 0", CounterFiles(L"Z", -3, -1), -3, Outcome::Saved, L"Z0.bmp", 0},
+        {"every name taken", CounterFiles(L"Z", -32768, 32767), 100, Outcome::EveryNameTaken,
+         L"Z99.bmp", 99},
+        {"every name but the one before the counter",
+         Joined(CounterFiles(L"Z", -32768, 98), CounterFiles(L"Z", 100, 32767)), 100,
+         Outcome::Saved, L"Z99.bmp", 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFolder folder(c.existing);
+        const CaptureNames names = CaptureNames::Counter(L"Z", c.shown, kBmpExtension);
+        EXPECT_EQ(names.Count(), 65536u);
+        const FreeNameResult result =
+            SaveUnderFreeName(names, [&](const std::wstring& name) { return folder.Try(name); });
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.name, c.name) << Narrow(result.name);
+        EXPECT_EQ(names.CounterAt(result.index), c.counter);
+        EXPECT_EQ(folder.tried().size(), result.index + 1) << "each name tried once, in order";
+    }
+}
+
+TEST(FreeNameTest, TimeStampNamingAddsASuffixBeforeTheExtension) {
+    using Outcome = FreeNameResult::Outcome;
+    const LocalDate date{2026, 12, 22};
+    const LocalTime time{9, 18, 38};
+    auto stamped = [&](int from, int to) {
+        std::set<std::wstring> names;
+        for (int i = from; i <= to; ++i) {
+            names.insert(TimeStampFileName(L"Z", date, time, kBmpExtension, i));
+        }
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::set<std::wstring> existing;
+        Outcome outcome;
+        const wchar_t* name;
+    } const cases[] = {
+        {"free", {}, Outcome::Saved, L"Z261222-091838.bmp"},
+        {"taken once", stamped(1, 1), Outcome::Saved, L"Z261222-091838-2.bmp"},
+        {"taken three times", stamped(1, 3), Outcome::Saved, L"Z261222-091838-4.bmp"},
+        {"a suffix taken, the plain name free", stamped(2, 5), Outcome::Saved,
+         L"Z261222-091838.bmp"},
+        {"a gap in the suffixes", Joined(stamped(1, 2), stamped(4, 9)), Outcome::Saved,
+         L"Z261222-091838-3.bmp"},
+        {"all but the last", stamped(1, 998), Outcome::Saved, L"Z261222-091838-999.bmp"},
+        {"every name taken", stamped(1, 999), Outcome::EveryNameTaken, L"Z261222-091838-999.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFolder folder(c.existing);
+        const CaptureNames names = CaptureNames::TimeStamp(L"Z", date, time, kBmpExtension);
+        EXPECT_EQ(names.Count(), 999u);
+        const FreeNameResult result =
+            SaveUnderFreeName(names, [&](const std::wstring& name) { return folder.Try(name); });
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.name, c.name) << Narrow(result.name);
+    }
+}
+
+TEST(FreeNameTest, RefusedNamesAndFailuresStopOrArePassedOver) {
+    using Outcome = FreeNameResult::Outcome;
+    struct Case {
+        const char* what;
+        const wchar_t* prefix;
+        std::int16_t shown;
+        std::set<std::wstring> existing;
+        const wchar_t* failOn;
+        Outcome outcome;
+        const wchar_t* name;
+        std::size_t tries;
+    } const cases[] = {
+        {"the first name is a device", L"COM", 1, {}, L"", Outcome::Refused, L"COM1.bmp", 0},
+        {"a bad character refuses at once", L"a|b", 0, {}, L"", Outcome::Refused, L"a|b0.bmp", 0},
+        {"later device names are passed over", L"COM", 0, {L"COM0.bmp"}, L"", Outcome::Saved,
+         L"COM10.bmp", 2},
+        {"a failure stops the search", L"Z", 0, CounterFiles(L"Z", 0, 1), L"Z2.bmp",
+         Outcome::Failed, L"Z2.bmp", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFolder folder(c.existing);
+        folder.failOn = c.failOn;
+        const FreeNameResult result = SaveUnderFreeName(
+            CaptureNames::Counter(c.prefix, c.shown, kBmpExtension),
+            [&](const std::wstring& name) { return folder.Try(name); });
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.name, c.name) << Narrow(result.name);
+        EXPECT_EQ(folder.tried().size(), c.tries);
+        EXPECT_EQ(result.outcome == Outcome::Refused, !result.refusal.empty());
+    }
 }
 
 TEST(FileNameTest, NamesThatCannotBeSaved) {
@@ -110,6 +266,25 @@ TEST(FileNameTest, TheFolderOfAName) {
         {L"\\\\server\\share\\Zen0.bmp", L"\\\\server\\share"},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderOf(c.name), c.folder) << Narrow(c.name);
+}
+
+TEST(FileNameTest, WhereTheFileIsWrittenBeforeItIsNamed) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* directory;
+    } const cases[] = {
+        {L"Zen0.bmp", L""},
+        {L"Shots\\Zen0.bmp", L"Shots\\"},
+        {L"Shots/Zen/0.bmp", L"Shots/Zen/"},
+        {L"..\\Zen0.bmp", L"..\\"},
+        {L"D:\\Zen0.bmp", L"D:\\"},
+        {L"D:Zen0.bmp", L"D:"},
+        {L"\\Zen0.bmp", L"\\"},
+        {L"\\\\server\\share\\Zen0.bmp", L"\\\\server\\share\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DirectoryPartOf(c.name), c.directory) << Narrow(c.name);
+    }
 }
 
 }  // namespace

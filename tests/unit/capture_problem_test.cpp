@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "capture/hotkey_text.h"
 
@@ -59,6 +60,19 @@ TEST(CaptureProblemTextTest, EachProblemSaysWhatFailedWhyAndWhatWasKept) {
         {CaptureStep::EveryNameTaken, ClipboardKept::Capture, L"", L"",
          L"The capture could not be saved: every name it could take is in use, up to \"Z0.bmp\". "
          L"Nothing was written.\n\nThe capture is on the clipboard."},
+        // Before the grab: the clipboard was not touched, so it goes unmentioned.
+        {CaptureStep::NoGameWindow, ClipboardKept::Capture, L"", L"",
+         L"There is no game window to capture: no window of another program was in front. Bring "
+         L"the game to the front first. Nothing was saved."},
+        {CaptureStep::GameWindowGone, ClipboardKept::Capture, L"", L"",
+         L"The game's window closed before it could be captured. Nothing was saved."},
+        {CaptureStep::GameWindowMinimised, ClipboardKept::Capture, L"", L"",
+         L"The game's window is minimised, so none of it is on the screen. Nothing was saved."},
+        {CaptureStep::GameWindowOurs, ClipboardKept::Capture, L"", L"",
+         L"The window in front is one of this program's own, not the game's: press the capture "
+         L"key while the game is in front. Nothing was saved."},
+        {CaptureStep::GameWindowOffScreen, ClipboardKept::Capture, L"", L"",
+         L"No part of the game window's inside is on a monitor. Nothing was saved."},
     };
     for (const Case& c : cases) {
         CaptureProblem problem;
@@ -70,6 +84,51 @@ TEST(CaptureProblemTextTest, EachProblemSaysWhatFailedWhyAndWhatWasKept) {
         EXPECT_EQ(text, c.expected) << Narrow(text);
         EXPECT_EQ(problem.Silent(), text.empty()) << Narrow(text);
     }
+}
+
+// The messages held back while the game was in front, given in one message
+// when the main window is next activated.
+TEST(HeldMessagesTextTest, OneMessageForAllWithRepeatsCountedAndTheRestSummed) {
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> held;
+        const wchar_t* expected;
+    } const cases[] = {
+        {"none", {}, L""},
+        {"one", {L"A."},
+         L"A capture by the capture key went wrong while another program was in front:\n\nA."},
+        {"two different", {L"A.", L"B."},
+         L"2 captures by the capture key went wrong while another program was in front:\n\nA."
+         L"\n\nB."},
+        {"repeats counted, first seen first", {L"B.", L"A.", L"B.", L"B."},
+         L"4 captures by the capture key went wrong while another program was in front:\n\n"
+         L"3 times: B.\n\nA."},
+        {"past four kinds the rest are counted", {L"A.", L"B.", L"C.", L"D.", L"E.", L"F.", L"E."},
+         L"7 captures by the capture key went wrong while another program was in front:\n\nA."
+         L"\n\nB.\n\nC.\n\nD.\n\n... and 3 more captures with other messages."},
+        {"one more", {L"A.", L"B.", L"C.", L"D.", L"E."},
+         L"5 captures by the capture key went wrong while another program was in front:\n\nA."
+         L"\n\nB.\n\nC.\n\nD.\n\n... and 1 more capture with other messages."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeldMessagesText(c.held), c.expected) << c.what;
+    }
+}
+
+TEST(DroppedPressesTextTest, SaysHowManyWereNotTaken) {
+    EXPECT_EQ(DroppedPressesText(1, 20),
+              L"1 press of Capture or the capture key came while 20 captures were already "
+              L"waiting, and was not taken.");
+    EXPECT_EQ(DroppedPressesText(5, 20),
+              L"5 presses of Capture or the capture key came while 20 captures were already "
+              L"waiting, and were not taken.");
+}
+
+TEST(HotkeyTakenNoticeTest, ACopyOfThisProgramIsNamedAsSuch) {
+    EXPECT_EQ(HotkeyTakenByCopyNotice(L"Ctrl+Shift+F12"),
+              L"The capture key Ctrl+Shift+F12 does not capture here: another copy of this "
+              L"program uses Ctrl+Shift+F12, so its captures go where that copy saves them. The "
+              L"Capture button of this copy works as always.");
 }
 
 TEST(HotkeyTakenNoticeTest, NamesTheKeyAndTheValueToChangeWhereItLives) {
