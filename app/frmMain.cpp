@@ -185,9 +185,23 @@ void frmMain::mnuToolExit_Click() {
     Close();
 }
 
-void frmMain::Form_Unload(bool& /*cancel*/) {
+void frmMain::Form_Unload(bool& cancel) {
+    if (unloaded_) return;
+    // A close that comes while a capture runs (Exit right after a burst of
+    // presses) waits for it: every press taken is captured first.
+    if (capture_.Busy()) {
+        cancel = true;
+        capture_.CloseWhenDone();
+        return;
+    }
+    Unload();
+}
+
+void frmMain::Unload() {
     if (unloaded_) return;
     unloaded_ = true;
+    // Nothing handed to the save thread is lost at exit.
+    capture_.FinishSaves();
     capture_.UnregisterHotkey();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
@@ -209,12 +223,10 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
-            // The session is ending and this process with it: close as the
-            // close box would, so the closing sequence runs.
-            if (wParam) {
-                bool cancel = false;
-                Form_Unload(cancel);
-            }
+            // The session is ending and this process with it: the closing
+            // sequence runs now, as the close box would run it, saves and
+            // all, whatever is under way.
+            if (wParam) Unload();
             return 0;
         default:
             if (capture_.HandleMessage(message, wParam)) return 0;

@@ -54,6 +54,9 @@ private:
     void mnuViewBrowser_Click();
     void mnuHelpAbout_Click();
 
+    // The closing sequence: the saves finished, the other windows closed,
+    // the geometry written.
+    void Unload();
     void WriteGeometry();
     // The radio marks on the capture area and the save format in use.
     void ShowCaptureArea();

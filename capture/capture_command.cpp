@@ -38,19 +38,36 @@ void CaptureCommand::Press(Start start) {
         }
         return;
     }
-    capturing_ = true;
     waiting_.push_back(pressed);
-    while (!waiting_.empty() && window_.IsOpen()) {
-        const Pressed next = waiting_.front();
-        waiting_.pop_front();
-        CaptureOnce(next);
+    RunPending();
+}
+
+void CaptureCommand::RunPending() {
+    if (capturing_) return;  // the loop under way takes it
+    capturing_ = true;
+    while (window_.IsOpen()) {
+        while (!waiting_.empty() && window_.IsOpen()) {
+            const Pressed next = waiting_.front();
+            waiting_.pop_front();
+            CaptureOnce(next);
+        }
+        if (!window_.IsOpen()) break;
+        if (dropped_) {
+            const unsigned dropped = std::exchange(dropped_, 0u);
+            Tell(DroppedPressesText(dropped, kMostWaiting),
+                 !closing_ && !IsThisProgramsWindow(::GetForegroundWindow()));
+        }
+        // The saves done meanwhile, in press order; a press while one of
+        // their messages is shown waits, as during a capture.
+        if (saves_) saves_->DeliverResults();
+        if (waiting_.empty() && !dropped_) break;
     }
     waiting_.clear();
     capturing_ = false;
-    if (dropped_ && window_.IsOpen()) {
-        const unsigned dropped = std::exchange(dropped_, 0u);
-        Tell(DroppedPressesText(dropped, kMostWaiting),
-             !IsThisProgramsWindow(::GetForegroundWindow()));
+    // A close asked for meanwhile (Exit during a burst of captures) comes
+    // now, from the message loop.
+    if (std::exchange(closeWhenDone_, false) && window_.IsOpen()) {
+        ::PostMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
     }
 }
 
@@ -65,11 +82,15 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     const bool keepFront = hotkey && !IsThisProgramsWindow(front);
     const GameWindowArea area = AreaFor(pressed);
     CaptureProblem problem;
+    saving_ = pressed.start;
+    handedToSaves_ = false;
     if (area.problem != CaptureStep::None) {
         problem.failed = area.problem;
     } else {
         problem = TakeCapture(area.area, keepFront);
     }
+    // Handed to the save thread, the capture tells how it ended once saved.
+    if (handedToSaves_) return;
     if (!hotkey) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
     } else if (problem.failed == CaptureStep::None) {
@@ -157,86 +178,6 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
     return Save(*picture, problem.clipboard);
 }
 
-CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipboard) {
-    CaptureProblem problem;
-    problem.clipboard = clipboard;
-    const bool counterNaming = IsIncremental(controls_.saveType.Caption());
-    const std::wstring prefix = controls_.prefix.Text();
-    const CaptureNames names = [&] {
-        if (counterNaming) {
-            return CaptureNames::Counter(prefix, ParseCounter(controls_.counter.Caption()),
-                                         kBmpExtension);
-        }
-        // One reading of the clock for both, so a capture at midnight never
-        // pairs one day's date with the next day's time.
-        SYSTEMTIME now{};
-        ::GetLocalTime(&now);
-        return CaptureNames::TimeStamp(prefix, LocalDate{now.wYear, now.wMonth, now.wDay},
-                                       LocalTime{now.wHour, now.wMinute, now.wSecond},
-                                       kBmpExtension);
-    }();
-    problem.fileName = names.Name(0);
-    if (auto reason = FileNameProblem(problem.fileName)) {
-        problem.failed = CaptureStep::NameRefused;
-        problem.detail = std::move(*reason);
-        return problem;
-    }
-    const std::wstring folder(FolderOf(problem.fileName));
-    if (!folder.empty()) {
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            problem.failed = CaptureStep::FolderMissing;
-            problem.systemError = ::GetLastError();
-            problem.detail = folder;
-            return problem;
-        }
-        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            problem.failed = CaptureStep::FolderIsFile;
-            problem.systemError = ERROR_DIRECTORY;
-            problem.detail = folder;
-            return problem;
-        }
-    }
-    // Written once, complete on disk, then given the first name no file has:
-    // the rename itself refuses a name that exists, so no file is replaced,
-    // not even one another program saves between the try and the rename.
-    PendingFile file =
-        WriteBitmapAsBmp(picture.bitmap(), std::wstring(DirectoryPartOf(problem.fileName)));
-    if (file.error()) {
-        problem.failed = CaptureStep::WriteFile;
-        problem.systemError = file.error();
-        return problem;
-    }
-    unsigned long renameError = 0;
-    const FreeNameResult saved = SaveUnderFreeName(names, [&](const std::wstring& name) {
-        const unsigned long error = file.TakeName(name);
-        if (error == ERROR_SUCCESS) return NameTry::Saved;
-        if (error == ERROR_ALREADY_EXISTS) return NameTry::Taken;
-        renameError = error;
-        return NameTry::Failed;
-    });
-    problem.fileName = saved.name;
-    switch (saved.outcome) {
-        case FreeNameResult::Outcome::Saved:
-            if (counterNaming) {
-                controls_.counter.SetCaption(CounterText(NextCounter(names.CounterAt(saved.index))));
-            }
-            break;
-        case FreeNameResult::Outcome::EveryNameTaken:
-            problem.failed = CaptureStep::EveryNameTaken;
-            break;
-        case FreeNameResult::Outcome::Refused:
-            problem.failed = CaptureStep::NameRefused;
-            problem.detail = saved.refusal;
-            break;
-        case FreeNameResult::Outcome::Failed:
-            problem.failed = CaptureStep::WriteFile;
-            problem.systemError = renameError;
-            break;
-    }
-    return problem;
-}
-
 void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
     // Saved, but perhaps not on the clipboard: that is news too.
     if (!problem.Silent()) Tell(MessageFor(problem), quietly);
@@ -252,7 +193,7 @@ std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {
 }
 
 void CaptureCommand::Tell(const std::wstring& message, bool held) {
-    if (!held || !window_.IsOpen()) {
+    if (!held || closing_ || !window_.IsOpen()) {
         ShowError(window_.hwnd(), message, 0);
         return;
     }
@@ -298,6 +239,10 @@ void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
 }
 
 bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
+    if (message == kMsgSavesDone) {
+        RunPending();
+        return true;
+    }
     if (message == WM_ACTIVATE) {
         if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
             ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);

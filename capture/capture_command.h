@@ -1,13 +1,15 @@
 // The Capture command: one object that owns the capture state of the main
 // window (the presses waiting while a capture runs, the system-wide hotkey,
-// the capture area, the messages held back while the game is in front) and
-// runs each capture: the window off the screen and back, the grab, the
-// read-back into the thumbnail, the naming and the saving.
+// the capture area, the save format, the saves under way, the messages held
+// back while the game is in front) and runs each capture: the window off
+// the screen and back, the grab, the read-back into the thumbnail, then the
+// naming and the saving on a thread of their own, in press order.
 #pragma once
 
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,15 +18,19 @@
 #include "capture/capture_problem.h"
 #include "capture/game_window.h"
 #include "capture/hotkey_text.h"
+#include "capture/save_format.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/handles.h"
+#include "platform/job_queue.h"
 #include "platform/settings_store.h"
 
 namespace glint {
 
 class Picture;
 class UncoveredArea;
+struct CounterChain;
+struct SaveOutcome;
 
 // The main window's controls the command reads and writes: the capture's
 // state lives in them.
@@ -54,8 +60,9 @@ public:
     CaptureCommand& operator=(const CaptureCommand&) = delete;
 
     // A press of the Capture button or the hotkey. Pressed while a capture
-    // runs, it waits (up to kMostWaiting presses) and runs once the ones
-    // before it are done; the user is told of presses beyond that.
+    // runs (or while a capture's message is shown), it waits (up to
+    // kMostWaiting presses) and runs once the ones before it are done; the
+    // user is told of presses beyond that.
     void Press(Start start);
 
     // Copies `area` of the display into a new bitmap and puts it on the
@@ -75,6 +82,22 @@ public:
     // The user's choice: used from the next capture on, and stored.
     void ChooseCaptureArea(CaptureAreaChoice choice);
 
+    // The save format from the settings, read once the window exists.
+    void ReadSaveFormat();
+    SaveFormat SaveFormatChosen() const { return saveFormat_; }
+    // The user's choice: used from the next capture on, and stored when it
+    // changes.
+    void ChooseSaveFormat(SaveFormat format);
+
+    // A capture, or the telling of how one ended, is under way: the main
+    // window must not close now (its close waits, CloseWhenDone).
+    bool Busy() const { return capturing_; }
+    // Closes the main window once the captures under way are done.
+    void CloseWhenDone() { closeWhenDone_ = true; }
+    // For a window that is closing: waits until every capture handed to the
+    // save thread is saved, and tells the user of any that failed, at once.
+    void FinishSaves();
+
     // The hotkey from the settings, registered once the window exists;
     // unregistered when the window closes.
     void RegisterHotkey();
@@ -91,12 +114,17 @@ private:
         Start start;
         HWND front;  // the window in front at the press
     };
+    // Runs the waiting presses and tells how the saves done meanwhile ended,
+    // until there is nothing left of either.
+    void RunPending();
     void CaptureOnce(const Pressed& pressed);
     // The area of this capture, or why there is none.
     GameWindowArea AreaFor(const Pressed& pressed) const;
     CaptureProblem TakeCapture(const CaptureArea& area, bool keepFront);
     CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
+    // Hands the capture to the save thread; it tells how it ended itself.
     CaptureProblem Save(const Picture& picture, ClipboardKept clipboard);
+    void SaveDone(const SaveOutcome& outcome, Start start);
 
     // Where every capture by the hotkey ends, saved or not. `quietly`: another
     // program was in front, so nothing may take the keyboard from it.
@@ -118,10 +146,19 @@ private:
     CaptureControls controls_;
     SettingsPlace settings_;
     bool capturing_ = false;
+    bool closeWhenDone_ = false;
+    bool closing_ = false;  // every message is told at once
     // Presses that came while a capture ran, oldest first.
     std::deque<Pressed> waiting_;
     unsigned dropped_ = 0;
     CaptureAreaChoice areaChoice_ = CaptureAreaChoice::TopLeft;
+    SaveFormat saveFormat_ = kDefaultSaveFormat;
+    // The saves handed over, done one after another in press order, and the
+    // counter as they leave it; made with the first capture.
+    std::unique_ptr<JobQueue> saves_;
+    std::shared_ptr<CounterChain> counterChain_;
+    Start saving_ = Start::Button;  // the press of the capture being taken
+    bool handedToSaves_ = false;    // its save is under way
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;

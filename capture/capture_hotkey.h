@@ -13,6 +13,9 @@ inline constexpr UINT kMsgCaptureHotkeyTaken = WM_APP + 1;
 // Posted when the main window is activated with messages held back while the
 // game was in front, so they come once the window is in front.
 inline constexpr UINT kMsgTellHeldMessages = WM_APP + 2;
+// Posted by the save thread when saves are done, so they are told in press
+// order on the window's thread.
+inline constexpr UINT kMsgSavesDone = WM_APP + 14;
 
 // The property on the main window of each running copy that names the key it
 // holds, so another copy that finds the key taken can tell the user why.

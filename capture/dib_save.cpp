@@ -55,18 +55,20 @@ unique_hbitmap CopyToDibSection(HBITMAP bitmap) {
     return section;
 }
 
-PendingFile WriteBitmapAsBmp(HBITMAP bitmap, const std::wstring& directory) {
+std::optional<DibPixels> CopyDibPixels(HBITMAP bitmap) {
     DIBSECTION section{};
-    if (!bitmap) return PendingFile(ERROR_INVALID_HANDLE);
+    if (!bitmap) return std::nullopt;
     if (::GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
         !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
-        // A device-dependent bitmap (or a top-down section): save a copy made
+        // A device-dependent bitmap (or a top-down section): a copy made
         // in its own format.
         const unique_hbitmap copy = CopyToDibSection(bitmap);
-        return copy ? WriteBitmapAsBmp(copy.get(), directory) : PendingFile(ERROR_INVALID_DATA);
+        if (!copy) return std::nullopt;
+        return CopyDibPixels(copy.get());
     }
 
-    DibDescription description;
+    DibPixels pixels;
+    DibDescription& description = pixels.description;
     description.width = section.dsBmih.biWidth;
     description.height = section.dsBmih.biHeight;
     description.bitsPerPixel = section.dsBmih.biBitCount;
@@ -76,20 +78,19 @@ PendingFile WriteBitmapAsBmp(HBITMAP bitmap, const std::wstring& directory) {
                              section.dsBitfields[2]};
     } else if (description.bitsPerPixel <= 8) {
         unique_hdc memory(::CreateCompatibleDC(nullptr));
-        if (!memory) return PendingFile(ERROR_INVALID_DATA);
+        if (!memory) return std::nullopt;
         select_guard selected(memory.get(), bitmap);
         RGBQUAD colours[256];
         const UINT count = ::GetDIBColorTable(memory.get(), 0, 256, colours);
         for (UINT i = 0; i < count; ++i) description.colourTable.push_back(Rgb(colours[i]));
     }
-    const std::vector<std::uint8_t> header = EncodeBmpHeader(description);
-    if (header.empty()) return PendingFile(ERROR_INVALID_DATA);
+    if (EncodeBmpHeader(description).empty()) return std::nullopt;
     ::GdiFlush();  // drawing into the section may still be queued
     const std::size_t size = DibStride(description.width, description.bitsPerPixel) *
                              static_cast<std::size_t>(description.height);
-    const std::span<const std::uint8_t> pixels(static_cast<const std::uint8_t*>(section.dsBm.bmBits),
-                                               size);
-    return PendingFile(directory, {std::span<const std::uint8_t>(header), pixels});
+    const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
+    pixels.rows.assign(bits, bits + size);
+    return pixels;
 }
 
 }  // namespace glint

@@ -1,12 +1,14 @@
-// Device-independent copies of captured bitmaps, and saving them as .bmp
-// files at their own pixel depth.
+// Device-independent copies of captured bitmaps at their own pixel depth,
+// for saving.
 #pragma once
 
 #include <windows.h>
 
-#include <string>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
-#include "platform/file_io.h"
+#include "bmp/bmp_writer.h"
 #include "platform/handles.h"
 
 namespace glint {
@@ -16,11 +18,17 @@ namespace glint {
 // the bitmap cannot be read.
 unique_hbitmap CopyToDibSection(HBITMAP bitmap);
 
-// Writes the bitmap's pixels, unchanged, as a standard .bmp file under a
-// temporary name in `directory` (empty, or ending in a separator), complete
-// on disk, for the caller to give its name. A DIB section is written
-// straight from its own memory; any other bitmap is read in its own format
-// first.
-PendingFile WriteBitmapAsBmp(HBITMAP bitmap, const std::wstring& directory);
+// A bitmap's pixels in its own format: its description and a copy of its
+// rows, bottom-up, as the .bmp writer takes them.
+struct DibPixels {
+    DibDescription description;
+    std::vector<std::uint8_t> rows;
+};
+
+// The bitmap's description and a copy of its rows, so that another thread
+// may save them while the bitmap is drawn. A DIB section is copied from its
+// own memory; any other bitmap is read in its own format first. Nothing if
+// it cannot be read.
+std::optional<DibPixels> CopyDibPixels(HBITMAP bitmap);
 
 }  // namespace glint

@@ -150,6 +150,13 @@ void JobQueue::Finish() {
     DeliverResults();
 }
 
+void JobQueue::WaitForRoom(std::size_t most) {
+    Locked locked(shared_->lock);
+    while (shared_->waiting.size() + (shared_->running ? 1 : 0) >= most) {
+        ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
+    }
+}
+
 bool JobQueue::Busy() const {
     Locked locked(shared_->lock);
     return shared_->undelivered > 0;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     void Finish();
     // Jobs handed over whose results have not run yet.
     bool Busy() const;
+    // Waits until fewer than `most` jobs are waiting or running.
+    void WaitForRoom(std::size_t most);
 
 private:
     struct Shared;
