@@ -10,37 +10,11 @@ namespace e2e {
 
 namespace {
 
-// Wine's own bridges between its drive letters and the Linux file system.
-using UnixNameFn = char*(CDECL*)(const wchar_t*);
-using DosNameFn = wchar_t*(CDECL*)(const char*);
-
-template <typename Function>
-Function WineFunction(const char* name) {
-    return reinterpret_cast<Function>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
+std::wstring Folder() {
+    wchar_t folder[MAX_PATH] = {};
+    const DWORD length = ::GetEnvironmentVariableW(L"GLINT_PILLOW_DIR", folder, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(folder, length) : std::wstring();
 }
-
-std::string UnixName(const std::wstring& path) {
-    const auto toUnix = WineFunction<UnixNameFn>("wine_get_unix_file_name");
-    if (!toUnix) return {};
-    char* name = toUnix(path.c_str());
-    if (!name) return {};
-    std::string unix(name);
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return unix;
-}
-
-std::wstring DosName(const char* path) {
-    const auto toDos = WineFunction<DosNameFn>("wine_get_dos_file_name");
-    if (!toDos) return {};
-    wchar_t* name = toDos(path);
-    if (!name) return {};
-    std::wstring dos(name);
-    ::HeapFree(::GetProcessHeap(), 0, name);
-    return dos;
-}
-
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 std::string ReadText(const std::wstring& path) {
     std::ifstream in(path.c_str(), std::ios::binary);
@@ -73,20 +47,22 @@ std::optional<Pixels> ReadPpm(const std::wstring& path, std::string& problem) {
     return pixels;
 }
 
+bool Exists(const std::wstring& path) {
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 bool PillowAvailable(std::string& why) {
-    const std::string python = GLINT_PILLOW_PYTHON;
-    if (python.empty()) {
-        why = "the build found no Python with Pillow (apt-get install python3-pil)";
+    const std::wstring folder = Folder();
+    if (folder.empty()) {
+        why =
+            "no Pillow beside the tests: scripts/e2e runs it when the machine has Python "
+            "with Pillow (apt-get install python3-pil)";
         return false;
     }
-    if (!WineFunction<UnixNameFn>("wine_get_unix_file_name")) {
-        why = "not under Wine: the build's Python is a Linux program";
-        return false;
-    }
-    if (DosName(python.c_str()).empty()) {
-        why = "the build's Python " + python + " is not reachable from Wine";
+    if (!Exists(folder)) {
+        why = "Pillow's folder " + Narrow(folder) + " is not there";
         return false;
     }
     return true;
@@ -94,35 +70,24 @@ bool PillowAvailable(std::string& why) {
 
 std::optional<Pixels> DecodeWithPillow(const std::wstring& path, std::string& problem) {
     if (!PillowAvailable(problem)) return std::nullopt;
-    const std::wstring out = path + L".pillow.ppm";
-    const std::wstring error = out + L".error";
-    ::DeleteFileW(out.c_str());
-    ::DeleteFileW(error.c_str());
-    const std::wstring python = DosName(GLINT_PILLOW_PYTHON);
-    std::wstring commandLine = L"\"" + Wide(GLINT_PILLOW_PYTHON) + L"\" \"" +
-                               Wide(GLINT_PILLOW_SCRIPT) + L"\" \"" + Wide(UnixName(path)) +
-                               L"\" \"" + Wide(UnixName(out)) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (!::CreateProcessW(python.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
-        problem = "Python did not start: " + ErrorText(::GetLastError());
+    static unsigned next = 0;
+    const std::wstring stem = Folder() + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(next++);
+    const std::wstring part = stem + L".part", in = stem + L".in", out = stem + L".ppm",
+                       error = stem + L".error";
+    // Handed over whole: Pillow takes only a complete NAME.in.
+    if (!::CopyFileW(path.c_str(), part.c_str(), FALSE) || !::MoveFileW(part.c_str(), in.c_str())) {
+        problem = "the file could not be handed to Pillow: " + ErrorText(::GetLastError());
+        ::DeleteFileW(part.c_str());
         return std::nullopt;
     }
-    // Wine gives no handle to wait on for a Linux program: the script's
-    // output, renamed into place when complete, says it is done.
-    if (started.hProcess) ::CloseHandle(started.hProcess);
-    if (started.hThread) ::CloseHandle(started.hThread);
-    auto exists = [](const std::wstring& name) {
-        return ::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
-    };
-    if (!WaitFor([&] { return exists(out) || exists(error); }, 30s)) {
+    if (!WaitFor([&] { return Exists(out) || Exists(error); }, 30s)) {
         problem = "Pillow gave no answer within 30 s";
+        ::DeleteFileW(in.c_str());
         return std::nullopt;
     }
     std::optional<Pixels> pixels;
-    if (exists(error)) {
+    if (Exists(error)) {
         problem = "Pillow could not decode it: " + ReadText(error);
     } else {
         pixels = ReadPpm(out, problem);

@@ -1,8 +1,9 @@
 // Pictures decoded at test time by Pillow, the Python imaging library the
 // build uses for the backdrop's expected pixels: a decoder that shares
-// nothing with the program or the system's codecs. Under Wine the test
-// program starts that Python (a Linux program, which Wine runs as it is) on
-// tests/e2e/decode_picture.py and reads the pixels it writes.
+// nothing with the program or the system's codecs. scripts/e2e runs
+// tests/e2e/decode_picture.py beside the test program, watching a folder
+// (GLINT_PILLOW_DIR) for the files to decode; the test program hands a file
+// over there and reads the pixels back.
 #pragma once
 
 #include <optional>
@@ -12,8 +13,7 @@
 
 namespace e2e {
 
-// Whether Pillow can be had here; when not, `why` says why (no Python with
-// Pillow at build time, or not under Wine).
+// Whether Pillow can be had here; when not, `why` says why.
 bool PillowAvailable(std::string& why);
 
 // The picture in the file as Pillow sees it, 0x00RRGGBB; nothing, with

@@ -203,10 +203,14 @@ TEST_F(ViewerPngTest, APngFileShowsAsItsBmpTwinDoes) {
 
     Select(viewer, 2);
     Pixels fromBmp;
+    // Two grabs alike, both taken once the quadrants show.
     ASSERT_TRUE(WaitFor([&] {
+        if (Selected(viewer) != 2 || !ShowsQuadrants(viewer)) {
+            fromBmp = {};
+            return false;
+        }
         Pixels now = GrabScreen(inner);
-        const bool settled =
-            Selected(viewer) == 2 && ShowsQuadrants(viewer) && now.data == fromBmp.data;
+        const bool settled = now.data == fromBmp.data;
         fromBmp = std::move(now);
         return settled;
     }));
