@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -54,15 +55,21 @@ struct Timing {
     double saved = -1;  // press to the file on disk under its name
 };
 
-// Presses Capture and times both ends; the file is complete once it has its
-// name, which it takes in one rename when it is.
+// Presses Capture and times both ends. The window is back once the grab is
+// on the clipboard (which changes with it) and the window is on the screen
+// again, painted; the file is complete once it has its name, which it takes
+// in one rename when it is.
 Timing TimeCapture(const e2e::Glint& glint, const std::wstring& file) {
     Timing timing;
+    const DWORD clipboard = ::GetClipboardSequenceNumber();
     const auto start = Clock::now();
     ::PostMessageW(glint.CaptureButton(), BM_CLICK, 0, 0);
     while (Ms(Clock::now() - start) < 10000 && (timing.back < 0 || timing.saved < 0)) {
         const double now = Ms(Clock::now() - start);
-        if (timing.back < 0 && BackAndPainted(glint.main())) timing.back = now;
+        if (timing.back < 0 && ::GetClipboardSequenceNumber() != clipboard &&
+            BackAndPainted(glint.main())) {
+            timing.back = now;
+        }
         if (timing.saved < 0 && FileSize(file) > 0) timing.saved = now;
         ::Sleep(0);
     }
@@ -77,9 +84,26 @@ bool Choose(const e2e::Glint& glint, bool png) {
 }
 
 // A window of the driver's own over the capture rectangle, showing a picture.
+// Its window lives on a thread of its own that answers its messages, as a
+// program under the rectangle would: the capture waits for those to repaint.
 class Scene {
 public:
     explicit Scene(HBITMAP picture) : picture_(picture) {
+        ready_ = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        thread_ = std::thread([this] { Run(); });
+        ::WaitForSingleObject(ready_, 10000);
+    }
+    ~Scene() {
+        if (hwnd_) ::PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+        thread_.join();
+        ::CloseHandle(ready_);
+        ::DeleteObject(picture_);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+private:
+    void Run() {
         WNDCLASSW wc{};
         wc.lpfnWndProc = Proc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
@@ -90,16 +114,10 @@ public:
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture_));
         ::ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
         ::UpdateWindow(hwnd_);
+        ::SetEvent(ready_);
+        MSG message;
+        while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
     }
-    ~Scene() {
-        ::DestroyWindow(hwnd_);
-        ::DeleteObject(picture_);
-    }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
-    HWND hwnd() const { return hwnd_; }
-
-private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (message == WM_PAINT) {
             PAINTSTRUCT paint;
@@ -114,10 +132,13 @@ private:
             return 0;
         }
         if (message == WM_ERASEBKGND) return 1;
+        if (message == WM_DESTROY) ::PostQuitMessage(0);
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
     HBITMAP picture_;
+    HANDLE ready_ = nullptr;
     HWND hwnd_ = nullptr;
+    std::thread thread_;
 };
 
 // A 640 x 480 bitmap drawn by `draw` into a memory DC.
