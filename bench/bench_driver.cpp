@@ -135,7 +135,11 @@ bool BackAndPainted(HWND window) {
 
 // Presses Capture (a posted click, as a queued mouse click would be) and
 // returns the milliseconds until `file` is complete and the window is back
-// and painted: what the user waits for before the next capture.
+// and painted: what the user waits for before the next capture. The window
+// is back at its first paint after it left: Wine paints a restored window
+// once more a moment later, which a program that saves before it restores
+// has finished before and one that saves on a thread of its own would
+// otherwise be timed to.
 double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uintmax_t size,
                    bool floor, WPARAM floorCommand = 1) {
     const auto start = Clock::now();
@@ -144,10 +148,19 @@ double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uint
     } else {
         ::PostMessageW(button, BM_CLICK, 0, 0);
     }
-    // Restored at the end of the capture: once the file is complete, the
-    // window's coming back is the capture's last step.
+    double saved = -1, back = -1;
+    bool left = false;  // seen off the screen or waiting for a paint
     while (Ms(Clock::now() - start) < 10000) {
-        if (FileSize(file) == size && BackAndPainted(window)) return Ms(Clock::now() - start);
+        const double now = Ms(Clock::now() - start);
+        if (saved < 0 && FileSize(file) == size) saved = now;
+        const bool painted = BackAndPainted(window);
+        if (!painted) {
+            left = true;
+        } else if (back < 0 && left) {
+            back = now;
+        }
+        if (saved >= 0 && painted && !left) return now;  // never seen away
+        if (saved >= 0 && back >= 0) return std::max(saved, back);
         ::Sleep(0);
     }
     return -1;
