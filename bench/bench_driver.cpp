@@ -140,8 +140,13 @@ bool BackAndPainted(HWND window) {
 // once more a moment later, which a program that saves before it restores
 // has finished before and one that saves on a thread of its own would
 // otherwise be timed to.
+// With `parts`, its two ends are kept there too.
+struct CaptureParts {
+    double back = -1;
+    double saved = -1;
+};
 double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uintmax_t size,
-                   bool floor, WPARAM floorCommand = 1) {
+                   bool floor, WPARAM floorCommand = 1, CaptureParts* parts = nullptr) {
     const auto start = Clock::now();
     if (floor) {
         ::PostMessageW(window, WM_COMMAND, floorCommand, 0);
@@ -149,18 +154,21 @@ double TimeCapture(HWND window, HWND button, const std::wstring& file, std::uint
         ::PostMessageW(button, BM_CLICK, 0, 0);
     }
     double saved = -1, back = -1;
-    bool left = false;  // seen off the screen or waiting for a paint
+    bool left = false;  // seen minimised
     while (Ms(Clock::now() - start) < 10000) {
         const double now = Ms(Clock::now() - start);
         if (saved < 0 && FileSize(file) == size) saved = now;
         const bool painted = BackAndPainted(window);
-        if (!painted) {
+        if (::IsIconic(window) || !::IsWindowVisible(window)) {
             left = true;
-        } else if (back < 0 && left) {
+        } else if (back < 0 && left && painted) {
             back = now;
         }
-        if (saved >= 0 && painted && !left) return now;  // never seen away
-        if (saved >= 0 && back >= 0) return std::max(saved, back);
+        if (saved >= 0 && painted && (back >= 0 || !left)) {
+            if (back < 0) back = now;  // never seen away
+            if (parts) *parts = CaptureParts{back, saved};
+            return std::max(saved, back);
+        }
         ::Sleep(0);
     }
     return -1;
@@ -255,11 +263,14 @@ int Capture() {
     const std::uintmax_t floorSize = 54 + glint::kCaptureWidth * glint::kCaptureHeight * 4;
     TimeCapture(floor.hwnd(), nullptr, work.File(L"floor0.bmp"), floorSize, true);
 
-    std::vector<double> ours, bare;
+    std::vector<double> ours, bare, oursBack, oursSaved;
     for (int round = 1; round <= 30; ++round) {
+        CaptureParts parts;
         ours.push_back(TimeCapture(glint.main(), glint.CaptureButton(),
                                    work.File(L"bench" + std::to_wstring(round) + L".bmp"),
-                                   glintSize, false));
+                                   glintSize, false, 1, &parts));
+        oursBack.push_back(parts.back);
+        oursSaved.push_back(parts.saved);
         bare.push_back(TimeCapture(floor.hwnd(), nullptr,
                                    work.File(L"floor" + std::to_wstring(round) + L".bmp"),
                                    floorSize, true));
@@ -276,6 +287,9 @@ int Capture() {
     std::printf("capture ratio: %.2f (goal: at most 1.15, the restore and Glint's wait for the "
                 "windows underneath included)%s\n",
                 f > 0 ? g / f : 0.0, failed ? " - some captures did not finish" : "");
+    std::printf("Glint's two ends (median of 30; the file is saved after the window is back): "
+                "press to window back and painted %.1f ms, press to file on disk %.1f ms\n",
+                Median(oursBack), Median(oursSaved));
 
     // The hotkey with nothing of Glint's over the rectangle: the main window
     // beside it, another program's window in front with the keyboard.
