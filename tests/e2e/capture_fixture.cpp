@@ -1,5 +1,7 @@
 #include "capture_fixture.h"
 
+#include <algorithm>
+
 namespace e2e {
 
 std::string Mismatches(const Pixels& seen, const Pixels& expected) {
@@ -268,6 +270,13 @@ void CaptureTest::PressCapture() { ::PostMessageW(glint_->CaptureButton(), BM_CL
                << "no file " << Narrow(name) << " with the window back within 10 s";
     }
     return ::testing::AssertionSuccess();
+}
+
+bool CaptureTest::HoldsNamedFiles(std::size_t count) const {
+    const std::vector<std::wstring> names = directory_.Files();
+    return names.size() == count && std::none_of(names.begin(), names.end(), [](const auto& name) {
+               return name.size() >= 4 && name.compare(name.size() - 4, 4, L".tmp") == 0;
+           });
 }
 
 ::testing::AssertionResult CaptureTest::Said(std::wstring& message) {

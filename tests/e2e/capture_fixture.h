@@ -99,6 +99,10 @@ protected:
     void ExpectSavedPattern(const std::wstring& name);
     // The file holds `expected`, at the display's depth, complete.
     void ExpectSaved(const std::wstring& name, const Pixels& expected);
+    // The directory holds `count` files, each under its own name: a capture
+    // is written under a temporary name first, on the save thread, and takes
+    // its name once it is complete.
+    bool HoldsNamedFiles(std::size_t count) const;
 
     std::unique_ptr<PatternWindow> pattern_;
     Pixels expected_;

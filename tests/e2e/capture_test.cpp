@@ -107,7 +107,7 @@ TEST_F(CaptureTest, CounterNamesHaveNoLeadingZerosAndAdvanceOnlyInCounterMode) {
     SYSTEMTIME before{};
     ::GetLocalTime(&before);
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 12; }));
+    ASSERT_TRUE(WaitFor([&] { return HoldsNamedFiles(12); }));
     ASSERT_TRUE(glint_->Settled());
     SYSTEMTIME after{};
     ::GetLocalTime(&after);
@@ -328,7 +328,7 @@ TEST_F(CaptureTest, ASaveTypeInTheWrongCaseNamesByTimeStamp) {
     settings::Write(L"LastCaption", L"Case");
     StartGlint();
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return HoldsNamedFiles(1); }));
     ASSERT_TRUE(glint_->Settled());
     EXPECT_EQ(directory_.Files()[0].size(), 4 + 17u);
 
@@ -345,7 +345,7 @@ TEST_F(CaptureTest, TheSaveTypeSurvivesARestartThroughExit) {
     EXPECT_EQ(settings::Read(L"LastSaveType"), L"Time Stamp");
     StartGlint();
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return HoldsNamedFiles(1); }));
     ASSERT_TRUE(glint_->Settled());
     const std::wstring name = directory_.Files()[0];
     EXPECT_EQ(name.size(), 9 + 17u) << "ZenthaPix, yymmdd-hhmmss.bmp: " << Narrow(name);

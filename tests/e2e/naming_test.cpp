@@ -108,7 +108,7 @@ TEST_F(NamingTest, TwoTimeStampCapturesInOneSecondGiveTwoFiles) {
         const std::size_t before = directory_.Files().size();
         PressCapture();
         PressCapture();
-        ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == before + 2; }))
+        ASSERT_TRUE(WaitFor([&] { return HoldsNamedFiles(before + 2); }))
             << "two presses, two files";
         ASSERT_TRUE(glint_->Settled());
         ASSERT_EQ(glint_->FindDialog(), nullptr) << Narrow(Glint::DialogText(glint_->FindDialog()));
@@ -141,7 +141,7 @@ TEST_F(NamingTest, StampedNamesTakenElsewhereGetTheNextSuffixAndAreLeftAlone) {
         }
     }
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return directory_.Files().size() == taken.size() + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return HoldsNamedFiles(taken.size() + 1); }));
     ASSERT_TRUE(glint_->Settled());
     ASSERT_EQ(glint_->FindDialog(), nullptr) << Narrow(Glint::DialogText(glint_->FindDialog()));
     std::wstring saved;
