@@ -303,6 +303,16 @@ DWORD Glint::ExitCode() const {
     return code;
 }
 
+bool Glint::Close() {
+    if (Exited()) return true;
+    for (int i = 0; i < 30; ++i) {
+        const HWND dialog = FindDialog();
+        if (!dialog || !Dismiss(dialog)) break;
+    }
+    ::PostMessageW(main_, WM_CLOSE, 0, 0);
+    return WaitForExit(5s);
+}
+
 bool Glint::Exited() const {
     return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
@@ -421,16 +431,28 @@ INPUT MouseInput(POINT screen, DWORD flags) {
 
 }  // namespace
 
+bool MiddleOnScreen(const RECT& rect, POINT& middle) {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT shown{};
+    if (!::IntersectRect(&shown, &rect, &screen)) return false;
+    middle = POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    return true;
+}
+
+bool MovePointerTo(POINT screen) {
+    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
+    ::SendInput(1, &move, sizeof(INPUT));
+    return WaitFor([&] {
+        POINT now{};
+        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    }, 5s);
+}
+
 bool ClickAt(POINT screen) {
     // The pointer first, and the press only once the system has it there:
     // a press sent in one batch with the move is sometimes taken by the
     // window the pointer came from, or lost.
-    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
-    ::SendInput(1, &move, sizeof(INPUT));
-    const bool there = WaitFor([&] {
-        POINT now{};
-        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
-    }, 5s);
+    const bool there = MovePointerTo(screen);
     INPUT click[2] = {MouseInput(screen, MOUSEEVENTF_LEFTDOWN), MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     ::SendInput(1, &click[0], sizeof(INPUT));
     ::SendInput(1, &click[1], sizeof(INPUT));
@@ -507,6 +529,24 @@ void PressKeys(std::initializer_list<WORD> keys) {
     for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
     for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
+    // The player's pointer rests on the game. Wine holds the keyboard's input
+    // back while the pointer rests where a window lay whose process has ended
+    // since (an earlier test's program), until the pointer moves.
+    // A window in front that shows nowhere leaves the pointer where it is.
+    RECT front{};
+    POINT middle{};
+    const bool there = !::GetWindowRect(::GetForegroundWindow(), &front) ||
+                       !MiddleOnScreen(front, middle) || MovePointerTo(middle);
+    std::vector<INPUT> inputs;
+    for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, 0));
+    inputs.push_back(KeyInput(key, 0));
+    inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
+    for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
+    const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    return there && sent == inputs.size();
 }
 
 std::string Narrow(const std::wstring& text) {
