@@ -109,8 +109,9 @@ std::wstring HotkeyNotRegisteredText(std::wstring_view keyText) {
 }
 
 std::wstring HotkeyNotStoredText(std::wstring_view keyText) {
-    return std::wstring(keyText) +
-           L" could not be stored for the next start, so the capture key is left as it was.";
+    const std::wstring what = keyText.empty() ? std::wstring(L"Having no capture key")
+                                              : std::wstring(keyText);
+    return what + L" could not be stored for the next start, so the capture key is left as it was.";
 }
 
 }  // namespace glint

@@ -64,8 +64,8 @@ struct HotkeyChange {
 std::wstring HotkeyTakenText(std::wstring_view keyText);
 // The window's message for a key the system would not register.
 std::wstring HotkeyNotRegisteredText(std::wstring_view keyText);
-// The window's message when the key works but could not be stored for the
-// next start (it is then not changed at all).
+// The window's message when the key (empty: no key) could not be stored for
+// the next start; it is then not changed at all.
 std::wstring HotkeyNotStoredText(std::wstring_view keyText);
 
 }  // namespace glint

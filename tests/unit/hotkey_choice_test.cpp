@@ -104,6 +104,7 @@ TEST(HotkeyChoiceTest, ChangeMessagesNameTheKey) {
         EXPECT_NE(text.find(L"Ctrl+Alt+F10"), std::wstring::npos) << Narrow(text);
     }
     EXPECT_NE(HotkeyTakenText(L"Pause").find(L"another program"), std::wstring::npos);
+    EXPECT_EQ(HotkeyNotStoredText(L"").find(L"Having no capture key could not be stored"), 0u);
 }
 
 }  // namespace
