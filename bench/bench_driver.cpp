@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bench/bench_common.h"
-#include "capture/bmp_file.h"
 #include "capture/capture_area.h"
 #include "capture/repaint_wait.h"
 #include "tests/e2e/glint_process.h"
+#include "tests/support/reference_bmp.h"
 
 namespace {
 

@@ -2,17 +2,16 @@
 // for the same two jobs, with no checks.
 //   WM_COMMAND 1: open a window that lists the current directory's *.bmp
 //                 files into a sorted list box, and paint it.
-//   WM_COMMAND 2 + n: read file n of the list, decode it with the same reader
-//                 the program uses, and paint it into a 269 x 213 box with
-//                 StretchDIBits in halftone mode.
+//   WM_COMMAND 2 + n: read file n of the list with one plain read, decode it
+//                 with the same reader the program uses, and paint it into a
+//                 269 x 213 box with StretchDIBits in halftone mode; the
+//                 benchmark times it to the end of that paint.
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 void OpenViewer(HINSTANCE instance) {
     gViewer = ::CreateWindowExW(0, L"ViewerFloorWindow", L"Viewer Floor",
-                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 200, 100, 400, 280,
+                                WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, 560, 420, 400, 280,
                                 nullptr, nullptr, instance, nullptr);
     gList = ::CreateWindowExW(0, L"LISTBOX", L"",
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_SORT | LBS_NOINTEGRALHEIGHT,
@@ -70,9 +69,17 @@ void OpenViewer(HINSTANCE instance) {
 void ShowEntry(int index) {
     wchar_t name[MAX_PATH] = {};
     ::SendMessageW(gList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(name));
-    std::ifstream in(name, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    std::vector<std::uint8_t> bytes;
+    HANDLE file = ::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER size{};
+        ::GetFileSizeEx(file, &size);
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        DWORD got = 0;
+        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+        bytes.resize(got);
+        ::CloseHandle(file);
+    }
     glint::BmpDecodeResult decoded = glint::DecodeBmp(bytes);
     gPicture = decoded.picture ? std::move(*decoded.picture) : glint::DecodedBmp{};
     ::InvalidateRect(gViewer, nullptr, FALSE);

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "capture/bmp_file.h"
+#include "bmp/bmp_writer.h"
 #include "platform/file_io.h"
 
 namespace glint {

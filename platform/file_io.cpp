@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 
 
 namespace glint {
@@ -73,35 +72,6 @@ unsigned long WriteFileAtomically(const std::wstring& path,
     }
     if (error) ::DeleteFileW(temporary.c_str());
     return error;
-}
-
-unsigned long ReadFileBytes(const std::wstring& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    const unique_hfile file(::CreateFileW(path.c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return ::GetLastError();
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size)) return ::GetLastError();
-    const auto wanted = static_cast<std::size_t>(
-        std::min<unsigned long long>(static_cast<unsigned long long>(size.QuadPart), maxBytes));
-    bytes.resize(wanted);
-    std::size_t done = 0;
-    // The file may shrink while it is read: what arrives is what there is.
-    while (done < wanted) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wanted - done, 0x1000000));
-        DWORD got = 0;
-        if (!::ReadFile(file.get(), bytes.data() + done, chunk, &got, nullptr)) {
-            const unsigned long error = ::GetLastError();
-            bytes.clear();
-            return error;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    bytes.resize(done);
-    return ERROR_SUCCESS;
 }
 
 }  // namespace glint

@@ -7,7 +7,6 @@
 #include <initializer_list>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "platform/handles.h"
 
@@ -33,11 +32,5 @@ NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(s
 // Returns the system error code, 0 on success.
 unsigned long WriteFileAtomically(const std::wstring& path,
                                   std::initializer_list<std::span<const std::uint8_t>> parts);
-
-// Reads the file, or its first `maxBytes` when it is longer, into `bytes`,
-// sharing it with every other reader and writer. Returns the system error
-// code, 0 on success.
-unsigned long ReadFileBytes(const std::wstring& path, std::size_t maxBytes,
-                            std::vector<std::uint8_t>& bytes);
 
 }  // namespace glint

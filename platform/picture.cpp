@@ -98,6 +98,10 @@ bool Picture::DrawStretched(HDC dc, const RECT& target) const {
     unique_hdc memory(::CreateCompatibleDC(dc));
     if (!memory) return false;
     select_guard selected(memory.get(), bitmap_.get());
+    // Scaled already (the viewer's previews): a plain copy gives the same pixels.
+    if (w == width_ && h == height_) {
+        return ::BitBlt(dc, target.left, target.top, w, h, memory.get(), 0, 0, SRCCOPY) != FALSE;
+    }
     // HALFTONE averages the pixels a shrink drops, so a 640 x 480 capture
     // still reads as a picture at thumbnail size. A palette display cannot
     // show the averages (Wine draws black there), so it takes whole pixels.

@@ -1,21 +1,28 @@
 #include "viewer/frmPicView.h"
 
+#include <exception>
+#include <functional>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "backdrop/tile_backdrop.h"
-#include "platform/file_io.h"
+#include "platform/file_source.h"
+#include "platform/long_path.h"
 #include "platform/message_box.h"
-#include "viewer/bmp_reader.h"
+#include "viewer/bmp_preview.h"
 #include "viewer/frmPicView_design.h"
 
 namespace glint {
 
 namespace {
 
-// Room for the largest picture the reader shows, with its headers and
-// colour table; a longer file is read only that far.
-constexpr std::size_t kMaxFileBytes = kMaxBmpPixels * 4 + (std::size_t{1} << 20);
+constexpr UINT kPreviewReady = WM_APP + 1;
+constexpr UINT_PTR kLoadingTimer = 1;
+// A picture that takes longer than this to load gives way to a note that it
+// is loading, so the previous file's picture never stays long under the
+// newly selected name.
+constexpr UINT kLoadingNoteMs = 200;
 
 std::wstring ReadProblem(unsigned long error) {
     switch (error) {
@@ -34,27 +41,45 @@ std::wstring ReadProblem(unsigned long error) {
 
 constexpr wchar_t kNoMemory[] = L"there is not enough memory to show it";
 
+std::wstring Unexpected(const char* what) {
+    std::wstring text = L"it could not be shown";
+    if (what && *what) {
+        text += L" (";
+        for (const char* c = what; *c; ++c) text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        text += L")";
+    }
+    return text;
+}
+
 struct Preview {
     std::shared_ptr<Picture> picture;
     std::wstring problem;  // why there is no picture
 };
 
-// The file's picture, already scaled to the preview's inner size, so each
-// paint is a plain copy and the full-size pixels are not kept.
-Preview LoadPreview(const std::wstring& name, int width, int height) {
-    std::vector<std::uint8_t> bytes;
-    if (const unsigned long error = ReadFileBytes(name, kMaxFileBytes, bytes)) {
-        return {nullptr, ReadProblem(error)};
+// The file's picture, scaled to the preview's inner size as it is read, so
+// each paint is a plain copy and no full-size picture is held. Every failure,
+// whatever it is, comes back as the problem.
+Preview LoadPreview(const std::wstring& path, int width, int height, const std::atomic<bool>& stop) {
+    try {
+        if (path.empty()) return {nullptr, L"its name cannot be opened"};
+        FileSource file(path);
+        if (file.Error()) return {nullptr, ReadProblem(file.Error())};
+        const BmpPreview scaled = LoadBmpPreview(file, width, height, kMaxBmpPixels, &stop);
+        if (scaled.problem == BmpProblem::ReadFailed) return {nullptr, ReadProblem(file.Error())};
+        if (scaled.problem != BmpProblem::None) {
+            return {nullptr, std::wstring(BmpProblemText(scaled.problem))};
+        }
+        auto picture = Picture::FromPixels({scaled.pixels.data(), width, height});
+        if (!picture) return {nullptr, kNoMemory};
+        return {std::move(picture), {}};
+    } catch (const std::bad_alloc&) {
+        // A picture near the size cap, in a process short of address space.
+        return {nullptr, kNoMemory};
+    } catch (const std::exception& e) {
+        return {nullptr, Unexpected(e.what())};
+    } catch (...) {
+        return {nullptr, Unexpected(nullptr)};
     }
-    const BmpDecodeResult decoded = DecodeBmp(bytes);
-    bytes = {};
-    if (!decoded.picture) return {nullptr, std::wstring(BmpProblemText(decoded.problem))};
-    const DecodedBmp& full = *decoded.picture;
-    const std::vector<std::uint32_t> scaled =
-        Resample({full.pixels.data(), full.width, full.height}, width, height);
-    auto picture = Picture::FromPixels({scaled.data(), width, height});
-    if (!picture) return {nullptr, kNoMemory};
-    return {std::move(picture), {}};
 }
 
 }  // namespace
@@ -67,32 +92,80 @@ frmPicView::frmPicView(const ImageBox& tile)
     File1.onSelectionChange = [this] { File1_Click(); };
 }
 
+void frmPicView::Form_Load() {
+    // The list has just been taken from the current directory.
+    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring directory(length, L'\0');
+    const DWORD written = ::GetCurrentDirectoryW(length, directory.data());
+    directory.resize(written < length ? written : 0);
+    directory_ = std::move(directory);
+    loader_ = std::make_unique<LatestJob>(hwnd(), kPreviewReady);
+}
+
 void frmPicView::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
+
+LRESULT frmPicView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kPreviewReady:
+            if (loader_) loader_->DeliverResult();
+            return 0;
+        case WM_TIMER:
+            if (wParam != kLoadingTimer) break;
+            ::KillTimer(hwnd(), kLoadingTimer);
+            if (!loading_.empty()) ShowLoading();
+            return 0;
+        case WM_DESTROY:
+            // No job outlives the window or posts to it once it is gone.
+            ::KillTimer(hwnd(), kLoadingTimer);
+            if (loader_) loader_->Stop();
+            break;
+        default:
+            break;
+    }
+    return Form::HandleMessage(message, wParam, lParam);
+}
+
+void frmPicView::ShowLoading() {
+    Image1.ShowMessage(loading_ + L": loading the picture...");
+    Image1.SetSize(frmPicView_design::kPreviewWidth, frmPicView_design::kPreviewHeight);
+}
 
 void frmPicView::File1_Click() {
     const std::wstring name = File1.SelectedName();
-    if (name.empty()) return;
-    // Inside the single-line border of the box as it is from here on.
-    const int width = ToPixels(frmPicView_design::kPreviewWidth) - 2;
-    const int height = ToPixels(frmPicView_design::kPreviewHeight) - 2;
-    const HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    // The name carries no directory: it is read from the current one, where
-    // the list was taken.
-    Preview preview;
+    if (name.empty() || !loader_) return;
     try {
-        preview = LoadPreview(name, width, height);
+        // Inside the single-line border of the box as it is from here on.
+        const int width = ToPixels(frmPicView_design::kPreviewWidth) - 2;
+        const int height = ToPixels(frmPicView_design::kPreviewHeight) - 2;
+        // The listed file itself, by its full path in the long form: a name
+        // such as con.bmp is that file, not a device.
+        const std::wstring path = LongPathOf(directory_, name);
+        loading_ = name;
+        ::SetTimer(hwnd(), kLoadingTimer, kLoadingNoteMs, nullptr);
+        loader_->Submit([this, name, path, width, height](const std::atomic<bool>& stop) {
+            auto preview = std::make_shared<Preview>(LoadPreview(path, width, height, stop));
+            return std::function<void()>([this, name, preview] {
+                loading_.clear();
+                ::KillTimer(hwnd(), kLoadingTimer);
+                if (preview->picture) {
+                    Image1.SetPicture(std::move(preview->picture));
+                } else {
+                    // Never the previous file's picture under this file's name.
+                    Image1.ShowMessage(name + L": " + preview->problem);
+                }
+                Image1.SetSize(frmPicView_design::kPreviewWidth, frmPicView_design::kPreviewHeight);
+            });
+        });
     } catch (const std::bad_alloc&) {
-        // A picture near the size cap, in a process short of address space.
-        preview = {nullptr, kNoMemory};
+        loading_.clear();
+        Image1.ShowMessage(name + L": " + kNoMemory);
+    } catch (const std::exception& e) {
+        loading_.clear();
+        Image1.ShowMessage(name + L": " + Unexpected(e.what()));
+    } catch (...) {
+        loading_.clear();
+        Image1.ShowMessage(name + L": " + Unexpected(nullptr));
     }
-    ::SetCursor(previous);
-    if (preview.picture) {
-        Image1.SetPicture(std::move(preview.picture));
-    } else {
-        // Never the previous file's picture under this file's name.
-        Image1.ShowMessage(name + L": " + preview.problem);
-    }
-    Image1.SetSize(frmPicView_design::kPreviewWidth, frmPicView_design::kPreviewHeight);
 }
 
 }  // namespace glint

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
 #include "capture/capture_area.h"
 #include "glint_process.h"
+#include "tests/support/reference_bmp.h"
 #include "window_pixels.h"
 
 namespace e2e {

@@ -71,7 +71,8 @@ TempDirectory::TempDirectory() {
 
 TempDirectory::~TempDirectory() {
     for (const std::wstring& name : Files()) {
-        const std::wstring file = File(name);
+        // In the long form, so that a file named like a device (con.bmp) goes too.
+        const std::wstring file = L"\\\\?\\" + File(name);
         ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(file.c_str());
     }
@@ -293,6 +294,12 @@ RECT Glint::ClientOnScreen() const {
 
 bool Glint::WaitForExit(std::chrono::milliseconds timeout) {
     return process_ && WaitFor([&] { return Exited(); }, timeout);
+}
+
+DWORD Glint::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (process_) ::GetExitCodeProcess(process_, &code);
+    return code;
 }
 
 bool Glint::Exited() const {

@@ -106,6 +106,8 @@ public:
     bool Exited() const;
     // How many processes the program started are running now.
     int StartedProcesses() const;
+    // The exit code once it has exited (STILL_ACTIVE before).
+    DWORD ExitCode() const;
     // A message box or other dialog of this process, if one is shown.
     HWND FindDialog() const;
     // Waits for one; null when none comes.

@@ -3,66 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cwctype>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
+#include "bmp/bmp_reader.h"
 #include "capture/capture_area.h"
 #include "glint_process.h"
-#include "platform/fonts.h"
-#include "viewer/bmp_reader.h"
-#include "viewer/frmPicView_design.h"
+#include "platform/handles.h"
+#include "viewer_fixture.h"
 #include "window_pixels.h"
 
 namespace e2e {
 namespace {
 
-namespace design = glint::frmPicView_design;
-
-// Colours every display shows exactly, a palette one included.
-constexpr std::uint32_t kRed = 0xff0000, kLime = 0x00ff00, kBlue = 0x0000ff, kYellow = 0xffff00,
-                        kMagenta = 0xff00ff;
-
-void WriteBytes(const std::wstring& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path.c_str(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A 640 x 480 24-bit capture with four quadrants: red, lime / blue, yellow.
-std::vector<std::uint8_t> QuadrantsFile() {
-    glint::DibDescription dib;
-    dib.width = 640;
-    dib.height = 480;
-    dib.bitsPerPixel = 24;
-    const std::size_t stride = glint::DibStride(640, 24);
-    std::vector<std::uint8_t> rows(stride * 480);
-    for (int y = 0; y < 480; ++y) {
-        const bool bottom = y >= 240;  // of the picture; rows are stored bottom-up
-        for (int x = 0; x < 640; ++x) {
-            const std::uint32_t colour = bottom ? (x < 320 ? kBlue : kYellow) : (x < 320 ? kRed : kLime);
-            std::uint8_t* pixel = &rows[static_cast<std::size_t>(479 - y) * stride + static_cast<std::size_t>(x) * 3];
-            pixel[0] = colour & 0xff;
-            pixel[1] = (colour >> 8) & 0xff;
-            pixel[2] = (colour >> 16) & 0xff;
-        }
-    }
-    return glint::EncodeBmpFile(dib, rows);
-}
-
-// A small 8-bit file of one colour.
-std::vector<std::uint8_t> MagentaFile() {
-    glint::DibDescription dib;
-    dib.width = 100;
-    dib.height = 50;
-    dib.bitsPerPixel = 8;
-    dib.colourTable.assign(256, 0);
-    dib.colourTable[7] = kMagenta;
-    return glint::EncodeBmpFile(dib, std::vector<std::uint8_t>(glint::DibStride(100, 8) * 50, 7));
-}
+using namespace viewer;
 
 class ViewerTest : public ::testing::Test {
 protected:
@@ -92,136 +48,10 @@ protected:
         settings::Clear();
     }
 
-    // View, Picture Viewer: the menu opens on its first item.
-    HWND OpenViewer() {
-        EXPECT_TRUE(glint_->Activate());
-        PressKeys({VK_MENU, 'V'});
-        PressKeys({VK_RETURN});
-        HWND viewer = nullptr;
-        EXPECT_TRUE(WaitFor([&] {
-            viewer = glint_->TopWindow(design::kForm.name);
-            return viewer && ::GetForegroundWindow() == viewer &&
-                   !::GetUpdateRect(viewer, nullptr, FALSE);
-        })) << "the picture viewer did not open";
-        return viewer;
-    }
+    HWND OpenViewer() { return viewer::OpenViewer(*glint_); }
 
-    static HWND List(HWND viewer) { return ::FindWindowExW(viewer, nullptr, L"ListBox", nullptr); }
-
-    static std::vector<std::wstring> Entries(HWND viewer) {
-        std::vector<std::wstring> entries;
-        const HWND list = List(viewer);
-        const auto count = static_cast<int>(::SendMessageW(list, LB_GETCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            const auto length = ::SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-            std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-            ::SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-            text.resize(static_cast<std::size_t>(length));
-            entries.push_back(text);
-        }
-        return entries;
-    }
-
-    static int Selected(HWND viewer) {
-        return static_cast<int>(::SendMessageW(List(viewer), LB_GETCURSEL, 0, 0));
-    }
-
-    // The preview box on the screen, border included, at its size from the
-    // first selection on (or its first size).
-    static RECT PreviewOnScreen(HWND viewer, bool first = false) {
-        glint::TwipRect box = glint::ControlNamed(design::kControls, L"Image1").box;
-        if (!first) {
-            box.width = design::kPreviewWidth;
-            box.height = design::kPreviewHeight;
-        }
-        RECT r = ClientPixels(box);
-        const RECT client = ClientOnScreen(viewer);
-        ::OffsetRect(&r, client.left, client.top);
-        return r;
-    }
-
-    // Whether the preview shows the quadrants picture: the middle of each
-    // quadrant in its colour.
-    static bool ShowsQuadrants(HWND viewer) {
-        RECT inner = PreviewOnScreen(viewer);
-        ::InflateRect(&inner, -1, -1);
-        const Pixels seen = GrabScreen(inner);
-        const int w = seen.width, h = seen.height;
-        const std::uint32_t kept = KeptBits();
-        return (seen.at(w / 4, h / 4) & kept) == (kRed & kept) &&
-               (seen.at(3 * w / 4, h / 4) & kept) == (kLime & kept) &&
-               (seen.at(w / 4, 3 * h / 4) & kept) == (kBlue & kept) &&
-               (seen.at(3 * w / 4, 3 * h / 4) & kept) == (kYellow & kept) &&
-               (seen.at(0, 0) & kept) == (kRed & kept) &&
-               (seen.at(w - 1, h - 1) & kept) == (kYellow & kept);
-    }
-
-    static bool ShowsOnly(HWND viewer, std::uint32_t colour) {
-        RECT inner = PreviewOnScreen(viewer);
-        ::InflateRect(&inner, -1, -1);
-        const Pixels seen = GrabScreen(inner);
-        for (std::uint32_t pixel : seen.data) {
-            if ((pixel & KeptBits()) != (colour & KeptBits())) return false;
-        }
-        return true;
-    }
-
-    // What the preview looks like with the text shown in it: the window
-    // colour, and the text in the default font, centred, wrapped, 8 pixels in.
-    static Pixels MessageAsDrawn(const std::wstring& text, int width, int height) {
-        HDC screen = ::GetDC(nullptr);
-        HDC memory = ::CreateCompatibleDC(screen);
-        ::ReleaseDC(nullptr, screen);
-        BITMAPINFO info = TopDown32(width, height);
-        void* bits = nullptr;
-        HBITMAP section = ::CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ oldBitmap = ::SelectObject(memory, section);
-        const glint::unique_hfont font = glint::CreateDesignFont(glint::kDefaultFont, DisplayDpi());
-        HGDIOBJ oldFont = ::SelectObject(memory, font.get());
-        RECT all{0, 0, width, height};
-        HBRUSH back = ::CreateSolidBrush(::GetSysColor(COLOR_WINDOW));
-        ::FillRect(memory, &all, back);
-        ::DeleteObject(back);
-        ::SetBkMode(memory, TRANSPARENT);
-        ::SetTextColor(memory, ::GetSysColor(COLOR_WINDOWTEXT));
-        RECT box{8, 8, width - 8, height - 8};
-        RECT measured = box;
-        const UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_CENTER;
-        ::DrawTextW(memory, text.c_str(), -1, &measured, format | DT_CALCRECT);
-        const int textHeight = measured.bottom - measured.top;
-        if (textHeight < box.bottom - box.top) box.top += (box.bottom - box.top - textHeight) / 2;
-        ::DrawTextW(memory, text.c_str(), -1, &box, format);
-        ::GdiFlush();
-        Pixels pixels;
-        pixels.width = width;
-        pixels.height = height;
-        const auto* words = static_cast<const std::uint32_t*>(bits);
-        pixels.data.assign(words, words + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        for (std::uint32_t& p : pixels.data) p &= 0xffffff;
-        ::SelectObject(memory, oldFont);
-        ::SelectObject(memory, oldBitmap);
-        ::DeleteObject(section);
-        ::DeleteDC(memory);
-        return pixels;
-    }
-
-    // Whether the preview shows exactly `text`; `differ` says how far off.
-    static bool ShowsMessage(HWND viewer, const std::wstring& text, std::string& differ) {
-        RECT inner = PreviewOnScreen(viewer);
-        ::InflateRect(&inner, -1, -1);
-        const Pixels seen = GrabScreen(inner);
-        const Pixels expected = MessageAsDrawn(text, seen.width, seen.height);
-        int wrong = 0, ink = 0;
-        for (std::size_t i = 0; i < seen.data.size(); ++i) {
-            wrong += (seen.data[i] & KeptBits()) != (expected.data[i] & KeptBits());
-            ink += expected.data[i] != (::GetSysColor(COLOR_WINDOW) & 0xffffff);
-        }
-        differ = std::to_string(wrong) + " of " + std::to_string(seen.data.size()) +
-                 " pixels differ from the text drawn alike (" + std::to_string(ink) + " of ink)";
-        return wrong == 0 && ink > 0;
-    }
-
-    // The preview on a palette display shows its nearest colours.
+    // The tile's colours are not all in a palette display's palette; the
+    // preview's pure colours (kRed and the others) are.
     static bool ExactColours() { return DisplayDepth() >= 16; }
 
     TempDirectory directory_;
@@ -287,7 +117,7 @@ TEST_F(ViewerTest, ASelectedFileFillsTheBoxWhichShrinksOnceLeavingTheBackdrop) {
     EXPECT_TRUE(WaitFor([&] { return framed(before); })) << "the empty box has its border";
 
     PressKeys({'Q'});  // the first entry starting with q
-    ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1 && (!ExactColours() || ShowsQuadrants(viewer)); }))
+    ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1 && ShowsQuadrants(viewer); }))
         << "the capture is not shown stretched into the box";
     EXPECT_TRUE(WaitFor([&] { return framed(after); })) << "the border moved in with the box";
 
@@ -330,7 +160,6 @@ TEST_F(ViewerTest, TheKeyboardLoadsEachFileInTurn) {
         EXPECT_TRUE(WaitFor([&] {
             if (Selected(viewer) != step.entry) return false;
             if (step.entry == 0) return ShowsMessage(viewer, brokenText, differ);
-            if (!ExactColours()) return !ShowsMessage(viewer, brokenText, differ);
             return step.entry == 1 ? ShowsQuadrants(viewer) : ShowsOnly(viewer, kMagenta);
         })) << "entry " << step.entry << " is not shown; " << differ;
     }
@@ -346,9 +175,9 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
     const std::vector<std::wstring> entries = Entries(viewer);
     ASSERT_EQ(entries.size(), 7u);
     ASSERT_TRUE(::DeleteFileW(directory_.File(L"vanishing.bmp").c_str()));
-    HANDLE locked = ::CreateFileW(directory_.File(L"locked.bmp").c_str(), GENERIC_READ, 0, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    const glint::unique_hfile locked(::CreateFileW(directory_.File(L"locked.bmp").c_str(), GENERIC_READ, 0,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locked) << ErrorText(::GetLastError());
 
     auto problem = [](glint::BmpProblem p) { return std::wstring(glint::BmpProblemText(p)); };
     const struct {
@@ -368,9 +197,7 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
         SCOPED_TRACE(Narrow(c.name));
         // The quadrants first, so a message that left its picture would show.
         PressKeys({'Q'});
-        ASSERT_TRUE(WaitFor([&] {
-            return Selected(viewer) == quadrants && (!ExactColours() || ShowsQuadrants(viewer));
-        }));
+        ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == quadrants && ShowsQuadrants(viewer); }));
         const auto index = std::find(entries.begin(), entries.end(), c.name) - entries.begin();
         if (c.byMouse) {
             RECT item{};
@@ -386,14 +213,14 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
         })) << differ;
         EXPECT_TRUE(::IsWindow(viewer) && !glint_->Exited());
     }
-    ::CloseHandle(locked);
 }
 
 TEST_F(ViewerTest, ACaptureShowsTheViewerWhereItOverlapsAndLeavesItInPlace) {
     const HWND viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     PressKeys({'Q'});
-    ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1; }));
+    // The picture loads on a worker: here before the screen is taken as settled.
+    ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 1 && ShowsQuadrants(viewer); }));
     ::SetWindowPos(viewer, nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT placed{};
     RECT client{};

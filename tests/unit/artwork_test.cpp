@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
 #include "info/frmHelp_design.h"
 #include "platform/design.h"
+#include "tests/support/reference_bmp.h"
 
 namespace glint {
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
 
 namespace glint {
 

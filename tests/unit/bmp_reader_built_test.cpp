@@ -5,15 +5,14 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "capture/bmp_file.h"
+#include "bmp/bmp_reader.h"
+#include "tests/support/reference_bmp.h"
 #include "tests/unit/bmp_problem_print.h"
-#include "viewer/bmp_reader.h"
 
 // The cases name only the fields they change; GCC 12 takes the rest, left to
 // their default member initializers, for forgotten ones.
@@ -24,16 +23,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using Pixels = std::vector<std::uint32_t>;
-
-void Put16(Bytes& out, std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& out, std::uint32_t v) {
-    Put16(out, v & 0xffff);
-    Put16(out, v >> 16);
-}
 
 // A .bmp file, field by field. The masks go after a 40-byte header and inside
 // the longer ones; colours are 0xRRGGBB, three bytes each after a 12-byte
@@ -53,19 +42,19 @@ struct Bmp {
 
     Bytes Build() const {
         Bytes info;
-        Put32(info, headerSize);
+        AppendLe32(info, headerSize);
         if (headerSize == 12) {
-            Put16(info, static_cast<std::uint32_t>(width));
-            Put16(info, static_cast<std::uint32_t>(height));
-            Put16(info, planes);
-            Put16(info, bits);
+            AppendLe16(info, static_cast<std::uint32_t>(width));
+            AppendLe16(info, static_cast<std::uint32_t>(height));
+            AppendLe16(info, planes);
+            AppendLe16(info, bits);
         } else {
-            Put32(info, static_cast<std::uint32_t>(width));
-            Put32(info, static_cast<std::uint32_t>(height));
-            Put16(info, planes);
-            Put16(info, bits);
-            for (std::uint32_t v : {compression, 0u, 2835u, 2835u, coloursUsed, 0u}) Put32(info, v);
-            for (std::uint32_t m : masks) Put32(info, m);
+            AppendLe32(info, static_cast<std::uint32_t>(width));
+            AppendLe32(info, static_cast<std::uint32_t>(height));
+            AppendLe16(info, planes);
+            AppendLe16(info, bits);
+            for (std::uint32_t v : {compression, 0u, 2835u, 2835u, coloursUsed, 0u}) AppendLe32(info, v);
+            for (std::uint32_t m : masks) AppendLe32(info, m);
             if (headerSize != 40) info.resize(std::max<std::size_t>(headerSize, 16), 0);
         }
         info.resize(std::max<std::size_t>(info.size(), headerSize), 0);
@@ -76,9 +65,9 @@ struct Bmp {
             if (headerSize != 12) info.push_back(0);
         }
         Bytes file = {'B', 'M'};
-        Put32(file, static_cast<std::uint32_t>(14 + info.size() + pixels.size()));
-        Put32(file, 0);
-        Put32(file, pixelOffset.value_or(static_cast<std::uint32_t>(14 + info.size())));
+        AppendLe32(file, static_cast<std::uint32_t>(14 + info.size() + pixels.size()));
+        AppendLe32(file, 0);
+        AppendLe32(file, pixelOffset.value_or(static_cast<std::uint32_t>(14 + info.size())));
         file.insert(file.end(), info.begin(), info.end());
         file.insert(file.end(), pixels.begin(), pixels.end());
         return file;
@@ -177,7 +166,9 @@ TEST(BmpReaderBuiltTest, HeadersAndDepthsTheSuiteLacks) {
          {.colours = kFour, .pixels = {0, 0, 0, 0}, .pixelOffset = 40},
           BmpProblem::BadPixelOffset, {}},
         {"pixels where the colours should be",
-         {.colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::BadPixelOffset, {}},
+         {.colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::NoColourTable, {}},
+        {"pixels where the colours should be, after a core header",
+         {.headerSize = 12, .colours = {}, .pixels = {0, 0, 0, 0}}, BmpProblem::NoColourTable, {}},
         {"pixels past the end",
          {.coloursUsed = 4, .colours = kFour, .pixels = {0, 0, 0, 0}, .pixelOffset = 0xffffffff},
           BmpProblem::Truncated, {}},
@@ -261,7 +252,8 @@ TEST(BmpReaderBuiltTest, HeaderFieldsOutOfRange) {
     const Bytes px = {0, 0, 0, 0};
     // clang-format off
     RunCases({
-        {"header size 20", {.headerSize = 20, .pixels = px}, BmpProblem::BadHeaderSize, {}},
+        {"header size 15", {.headerSize = 15, .pixels = px}, BmpProblem::BadHeaderSize, {}},
+        {"header size 65", {.headerSize = 65, .pixels = px}, BmpProblem::BadHeaderSize, {}},
         {"header size 66", {.headerSize = 66, .pixels = px}, BmpProblem::BadHeaderSize, {}},
         {"no planes", {.planes = 0, .colours = kFour, .pixels = px}, BmpProblem::BadPlanes, {}},
         {"two planes", {.planes = 2, .colours = kFour, .pixels = px}, BmpProblem::BadPlanes, {}},
@@ -306,6 +298,23 @@ TEST(BmpReaderBuiltTest, HeaderFieldsOutOfRange) {
          BmpProblem::TooLarge, {}},
     });
     // clang-format on
+}
+
+// An OS/2 2.x header may end anywhere from its bit count on: the bytes it
+// leaves out are zero, so up to 32 bytes the colour count is absent and the
+// whole table counts; from 33 on its low byte, 2, is there.
+TEST(BmpReaderBuiltTest, Os2HeadersOfEveryLengthFrom16To64) {
+    for (std::uint32_t length = 16; length <= 64; ++length) {
+        if (length == 40 || length == 52 || length == 56) continue;  // the Windows headers
+        SCOPED_TRACE("header of " + std::to_string(length) + " bytes");
+        const Bmp bmp = {.headerSize = length, .width = 4, .coloursUsed = 2, .colours = kFour,
+                         .pixels = {0, 1, 2, 3}};
+        const BmpDecodeResult result = DecodeBmp(bmp.Build());
+        ASSERT_EQ(result.problem, BmpProblem::None);
+        const Pixels all = {G, R, N, B};
+        const Pixels two = {G, R, K, K};
+        EXPECT_EQ(result.picture->pixels, length > 32 ? two : all);
+    }
 }
 
 TEST(BmpReaderBuiltTest, ThePixelCapIsExact) {
@@ -390,10 +399,9 @@ TEST(BmpReaderBuiltTest, RleEscapesAndEdges) {
     // clang-format on
 }
 
-// The viewer shows the program's own captures as the program's file check
-// reads them, at every depth a display gives, and fast enough for a
-// selection in the list to show at once.
-TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
+// The viewer shows the program's own captures as the tests' plain reader
+// reads them, at every depth a display gives. (How fast: bench/viewer.)
+TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeAsWritten) {
     struct Depth {
         const char* what;
         std::uint16_t bits;
@@ -401,6 +409,8 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
         std::array<std::uint32_t, 3> masks;
     } const depths[] = {
         {"32 bpp", 32, kBiBitfields, {0xff0000, 0xff00, 0xff}},
+        {"32 bpp, no masks", 32, kBiRgb, {}},
+        {"32 bpp, other masks", 32, kBiBitfields, {0xff, 0xff00, 0xff0000}},
         {"16 bpp 5-6-5", 16, kBiBitfields, {0xf800, 0x7e0, 0x1f}},
         {"16 bpp 5-5-5", 16, kBiBitfields, {0x7c00, 0x3e0, 0x1f}},
         {"24 bpp", 24, kBiRgb, {}},
@@ -419,14 +429,7 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
         const Bytes file = EncodeBmpFile(dib, rows);
         const auto parsed = ParseBmpFile(file);
         ASSERT_TRUE(parsed);
-
-        auto fastest = std::chrono::steady_clock::duration::max();
-        BmpDecodeResult result;
-        for (int run = 0; run < 5; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            result = DecodeBmp(file);
-            fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
-        }
+        const BmpDecodeResult result = DecodeBmp(file);
         ASSERT_TRUE(result.picture);
         for (std::int32_t y = 0; y < 480; ++y) {
             for (std::int32_t x = 0; x < 640; ++x) {
@@ -435,15 +438,12 @@ TEST(BmpReaderBuiltTest, TheProgramsOwnCapturesDecodeQuickly) {
                     << x << ", " << y;
             }
         }
-        // About 1 ms here, a few under the sanitizers; the bound only catches
-        // a decoder gone pixel-by-pixel slow.
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fastest).count(), 100);
     }
 }
 
 TEST(BmpReaderBuiltTest, EveryProblemHasItsOwnText) {
     std::vector<std::wstring> seen;
-    for (int i = 1; i <= static_cast<int>(BmpProblem::UnsupportedCompression); ++i) {
+    for (int i = 1; i <= static_cast<int>(BmpProblem::Stopped); ++i) {
         const std::wstring text(BmpProblemText(static_cast<BmpProblem>(i)));
         SCOPED_TRACE(i);
         ASSERT_FALSE(text.empty());
@@ -456,6 +456,8 @@ TEST(BmpReaderBuiltTest, EveryProblemHasItsOwnText) {
     EXPECT_EQ(BmpProblemText(BmpProblem::Truncated), L"the file ends before its pixels");
     EXPECT_EQ(BmpProblemText(BmpProblem::NotBmp), L"it is not a bitmap file");
     EXPECT_EQ(BmpProblemText(BmpProblem::TooLarge), L"its picture is larger than 64 megapixels");
+    EXPECT_EQ(BmpProblemText(BmpProblem::NoColourTable),
+              L"its pixels start right after its header, leaving no room for its colour table");
     EXPECT_EQ(BmpProblemText(BmpProblem::UnsupportedJpeg),
               L"it holds a JPEG picture, which the viewer does not show");
 }

@@ -3,7 +3,7 @@
 // and bad files as decided, each decision with its reason; and every file cut
 // short at many lengths, in exactly-sized buffers so that a read past the end
 // is caught by the sanitized build.
-#include "viewer/bmp_reader.h"
+#include "bmp/bmp_reader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "capture/bmp_layout.h"
+#include "bmp/bmp_layout.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,26 +9,30 @@ namespace glint {
 namespace {
 
 constexpr std::size_t kCoreHeaderSize = 12;      // OS/2 1.x BITMAPCOREHEADER
-constexpr std::size_t kOs2ShortHeaderSize = 16;  // OS/2 2.x, cut after the bit count
-constexpr std::size_t kOs2HeaderSize = 64;       // OS/2 2.x BITMAPINFOHEADER2
+constexpr std::size_t kOs2ShortestHeader = 16;   // OS/2 2.x, cut after the bit count
+constexpr std::size_t kOs2HeaderSize = 64;       // OS/2 2.x BITMAPINFOHEADER2, in full
 constexpr std::size_t kInfoHeaderSize = 40;      // BITMAPINFOHEADER
 constexpr std::size_t kMasksAt = kBmpFileHeaderSize + kInfoHeaderSize;
 
-bool IsKnownHeaderSize(std::size_t size) {
-    // 52 and 56 are the V2 and V3 headers (RGB and RGBA masks), 108 and 124 V4 and V5.
-    switch (size) {
-        case kCoreHeaderSize:
-        case kOs2ShortHeaderSize:
-        case kInfoHeaderSize:
-        case 52:
-        case 56:
-        case kOs2HeaderSize:
-        case 108:
-        case 124:
-            return true;
-        default:
-            return false;
+// The Windows headers: 40, 52 and 56 (V2 and V3: RGB and RGBA masks), 108
+// and 124 (V4 and V5).
+bool IsWindowsHeaderSize(std::size_t size) {
+    return size == kInfoHeaderSize || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// An OS/2 2.x header may stop after any field from the bit count on; the
+// fields it leaves out are zero.
+bool IsOs2HeaderSize(std::size_t size) {
+    return size >= kOs2ShortestHeader && size <= kOs2HeaderSize && !IsWindowsHeaderSize(size);
+}
+
+// A 32-bit field of the info header, the bytes past the header's end zero.
+std::uint32_t HeaderField(std::span<const std::uint8_t> head, std::size_t at, std::size_t headerEnd) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < 4 && at + k < headerEnd; ++k) {
+        value |= std::uint32_t{head[at + k]} << (8 * k);
     }
+    return value;
 }
 
 bool IsKnownDepth(std::uint32_t bits) {
@@ -92,7 +96,8 @@ BmpProblem CheckEncoding(BmpLayout& layout) {
 }
 
 // Fills the masks and returns where the colour table (or the pixels) may start.
-BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout, std::size_t& tableAt) {
+BmpProblem ReadMasks(std::span<const std::uint8_t> head, std::uint64_t size, BmpLayout& layout,
+                     std::size_t& tableAt) {
     tableAt = kBmpFileHeaderSize + layout.infoHeaderSize;
     if (layout.encoding != BmpEncoding::Masked) return BmpProblem::None;
     if (layout.compression == kBiRgb) {
@@ -107,10 +112,10 @@ BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout, std:
     const std::size_t count = alphaStored ? 4 : 3;
     if (layout.infoHeaderSize == kInfoHeaderSize) {
         tableAt += 4 * count;
-        if (file.size() < tableAt) return BmpProblem::TruncatedHeader;
+        if (size < tableAt) return BmpProblem::TruncatedHeader;
     }
     layout.masks = {};
-    for (std::size_t i = 0; i < count; ++i) layout.masks[i] = ReadLe32(file, kMasksAt + 4 * i);
+    for (std::size_t i = 0; i < count; ++i) layout.masks[i] = ReadLe32(head, kMasksAt + 4 * i);
 
     std::uint32_t seen = 0;
     for (std::uint32_t mask : layout.masks) {
@@ -123,8 +128,8 @@ BmpProblem ReadMasks(std::span<const std::uint8_t> file, BmpLayout& layout, std:
     return BmpProblem::None;
 }
 
-BmpProblem ReadColourTable(std::span<const std::uint8_t> file, std::uint32_t coloursUsed,
-                           std::size_t tableAt, BmpLayout& layout) {
+BmpProblem ReadColourTable(std::uint64_t size, std::uint32_t coloursUsed, std::size_t tableAt,
+                           BmpLayout& layout) {
     layout.colourTableAt = tableAt;
     layout.colourEntrySize = layout.infoHeaderSize == kCoreHeaderSize ? 3 : 4;
     if (layout.pixelOffset < tableAt) return BmpProblem::BadPixelOffset;
@@ -141,15 +146,16 @@ BmpProblem ReadColourTable(std::span<const std::uint8_t> file, std::uint32_t col
         return BmpProblem::BadColourCount;
     }
     layout.colourCount = std::min({layout.coloursDeclared, most, room});
+    if (layout.pixelOffset == tableAt) return BmpProblem::NoColourTable;
     if (layout.colourCount == 0) return BmpProblem::BadPixelOffset;
-    if (layout.colourCount > (file.size() - tableAt) / layout.colourEntrySize) {
+    if (layout.colourCount > (size - tableAt) / layout.colourEntrySize) {
         return BmpProblem::TruncatedColourTable;
     }
     return BmpProblem::None;
 }
 
-BmpProblem CheckPixelsPresent(std::span<const std::uint8_t> file, BmpLayout& layout) {
-    if (layout.pixelOffset > file.size()) return BmpProblem::Truncated;
+BmpProblem CheckPixelsPresent(std::uint64_t size, BmpLayout& layout) {
+    if (layout.pixelOffset > size) return BmpProblem::Truncated;
     if (layout.encoding == BmpEncoding::Rle8 || layout.encoding == BmpEncoding::Rle4) {
         return BmpProblem::None;
     }
@@ -157,7 +163,7 @@ BmpProblem CheckPixelsPresent(std::span<const std::uint8_t> file, BmpLayout& lay
         std::uint64_t{static_cast<std::uint32_t>(layout.width)} * layout.bitsPerPixel;
     const std::uint64_t rowBytes = (rowBits + 7) / 8;
     const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-    const std::uint64_t available = file.size() - layout.pixelOffset;
+    const std::uint64_t available = size - layout.pixelOffset;
     // The last row's padding is often left off; nothing of it is read.
     if (rowBytes > available ||
         static_cast<std::uint64_t>(layout.height - 1) > (available - rowBytes) / stride) {
@@ -186,18 +192,25 @@ std::uint32_t ScaleMaskedChannel(std::uint32_t pixel, std::uint32_t mask) {
     return (value * 255 + most / 2) / most;
 }
 
-BmpProblem ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t maxPixels,
-                         BmpLayout& layout) {
+BmpProblem ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t size,
+                         std::size_t maxPixels, BmpLayout& layout) {
     layout = BmpLayout{};
-    if (file.empty()) return BmpProblem::Empty;
-    if (file[0] != 'B' || (file.size() >= 2 && file[1] != 'M')) return BmpProblem::NotBmp;
-    if (file.size() < kBmpFileHeaderSize + 4) return BmpProblem::TruncatedHeader;
+    // Every offset read below is inside the head, whose length the checks
+    // against `size` bound.
+    if (head.size() != std::min<std::uint64_t>(size, kBmpHeadBytes)) return BmpProblem::ReadFailed;
+    if (size == 0) return BmpProblem::Empty;
+    if (head[0] != 'B' || (size >= 2 && head[1] != 'M')) return BmpProblem::NotBmp;
+    if (size < kBmpFileHeaderSize + 4) return BmpProblem::TruncatedHeader;
 
-    const std::uint32_t headerSize = ReadLe32(file, kBmpFileHeaderSize);
-    if (!IsKnownHeaderSize(headerSize)) return BmpProblem::BadHeaderSize;
+    const std::uint32_t headerSize = ReadLe32(head, kBmpFileHeaderSize);
+    const bool os2 = IsOs2HeaderSize(headerSize);
+    if (headerSize != kCoreHeaderSize && !os2 && !IsWindowsHeaderSize(headerSize)) {
+        return BmpProblem::BadHeaderSize;
+    }
     layout.infoHeaderSize = headerSize;
-    if (file.size() - kBmpFileHeaderSize < headerSize) return BmpProblem::TruncatedHeader;
-    layout.pixelOffset = ReadLe32(file, 10);
+    if (size - kBmpFileHeaderSize < headerSize) return BmpProblem::TruncatedHeader;
+    layout.pixelOffset = ReadLe32(head, 10);
+    const std::size_t headerEnd = kBmpFileHeaderSize + headerSize;
 
     std::uint32_t planes = 0;
     std::uint32_t bits = 0;
@@ -205,22 +218,19 @@ BmpProblem ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t maxPixe
     std::int64_t width = 0;
     std::int64_t height = 0;
     if (headerSize == kCoreHeaderSize) {
-        width = ReadLe16(file, 18);
-        height = ReadLe16(file, 20);
-        planes = ReadLe16(file, 22);
-        bits = ReadLe16(file, 24);
+        width = ReadLe16(head, 18);
+        height = ReadLe16(head, 20);
+        planes = ReadLe16(head, 22);
+        bits = ReadLe16(head, 24);
     } else {
-        width = static_cast<std::int32_t>(ReadLe32(file, 18));
-        height = static_cast<std::int32_t>(ReadLe32(file, 22));
-        planes = ReadLe16(file, 26);
-        bits = ReadLe16(file, 28);
-        if (headerSize >= kInfoHeaderSize) {
-            layout.compression = ReadLe32(file, 30);
-            coloursUsed = ReadLe32(file, 46);
-        }
+        width = static_cast<std::int32_t>(ReadLe32(head, 18));
+        height = static_cast<std::int32_t>(ReadLe32(head, 22));
+        planes = ReadLe16(head, 26);
+        bits = ReadLe16(head, 28);
+        layout.compression = HeaderField(head, 30, headerEnd);
+        coloursUsed = HeaderField(head, 46, headerEnd);
     }
     if (planes != 1) return BmpProblem::BadPlanes;
-    const bool os2 = headerSize == kOs2ShortHeaderSize || headerSize == kOs2HeaderSize;
     if (BmpProblem p = CheckCompression(layout.compression, os2); p != BmpProblem::None) return p;
     if (!IsKnownDepth(bits)) return BmpProblem::BadBitCount;
     layout.bitsPerPixel = static_cast<std::uint16_t>(bits);
@@ -239,11 +249,11 @@ BmpProblem ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t maxPixe
     layout.height = static_cast<std::int32_t>(height);
 
     std::size_t tableAt = 0;
-    if (BmpProblem p = ReadMasks(file, layout, tableAt); p != BmpProblem::None) return p;
-    if (BmpProblem p = ReadColourTable(file, coloursUsed, tableAt, layout); p != BmpProblem::None) {
+    if (BmpProblem p = ReadMasks(head, size, layout, tableAt); p != BmpProblem::None) return p;
+    if (BmpProblem p = ReadColourTable(size, coloursUsed, tableAt, layout); p != BmpProblem::None) {
         return p;
     }
-    return CheckPixelsPresent(file, layout);
+    return CheckPixelsPresent(size, layout);
 }
 
 }  // namespace glint

@@ -1,4 +1,4 @@
-#include "capture/bmp_file.h"
+#include "bmp/bmp_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/reference_bmp.h"
 
 namespace glint {
 namespace {

@@ -1,18 +1,29 @@
-// The Windows bitmap (.bmp) file format: writing a device-independent bitmap
-// as a file and reading a file's layout back without trusting it. Portable:
-// no Win32 here.
+// Writing a picture as a Windows bitmap (.bmp) file. The picture comes as
+// the system describes a device-independent bitmap (DibDescription) with its
+// rows; another file format takes the same description and rows.
+// Portable: no Win32 here.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
-#include "capture/bmp_layout.h"
+#include "bmp/bmp_layout.h"
 
 namespace glint {
+
+// The format's numbers, little-endian, at the end of `out`.
+inline void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    AppendLe16(out, v & 0xffff);
+    AppendLe16(out, v >> 16);
+}
 
 // A bottom-up device-independent bitmap as GetDIBits describes it.
 struct DibDescription {
@@ -39,27 +50,5 @@ std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib);
 // length) or the pixels are not exactly the rows it describes.
 std::vector<std::uint8_t> EncodeBmpFile(const DibDescription& dib,
                                         std::span<const std::uint8_t> pixels);
-
-// What a .bmp file says about itself, checked against the file's length.
-struct ParsedBmp {
-    DibDescription dib;
-    bool topDown = false;
-    std::size_t pixelOffset = 0;  // where the first stored row starts
-    std::size_t stride = 0;
-};
-
-// Reads the headers of an uncompressed (BI_RGB or BI_BITFIELDS) bitmap of 1,
-// 4, 8, 16, 24 or 32 bpp with a 40-byte or longer info header, at most 32768
-// pixels a side, whose colour table and every row, padding included, are in
-// the file. Nothing when any header field is out of range or any part the
-// headers point at lies outside the file, so a damaged or hostile file is
-// refused rather than read past its end. Stricter than the viewer's
-// DecodeBmp: it checks files this program wrote.
-std::optional<ParsedBmp> ParseBmpFile(std::span<const std::uint8_t> file);
-
-// One pixel of a parsed file as 0x00RRGGBB; x and y from the top-left corner.
-// The caller keeps x and y inside the picture.
-std::uint32_t BmpPixel(const ParsedBmp& bmp, std::span<const std::uint8_t> file, std::int32_t x,
-                       std::int32_t y);
 
 }  // namespace glint

@@ -3,10 +3,13 @@
 // anyhow, so every size, offset, count and run is checked against the file
 // before it is used: no file makes the decoder read outside it, allocate more
 // than the pixel cap allows, or take longer than one pass over its bytes and
-// its pixels.
+// its pixels. The headers and colour table are read and checked first; the
+// pixels only then, and no further than the picture takes, a part at a time,
+// handed on row by row so that no whole picture need be held.
 // Portable: no Win32 here.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,20 +17,53 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/bmp_layout.h"  // BmpProblem
+#include "bmp/bmp_layout.h"
+#include "platform/byte_source.h"
 
 namespace glint {
 
 // Beyond any screen and any capture; 256 MB of decoded pixels at most.
 inline constexpr std::size_t kMaxBmpPixels = 64u * 1024 * 1024;
 
+// What the headers and the colour table say, checked: enough to decode the
+// pixels.
+struct BmpHeader {
+    BmpLayout layout;
+    // A colour for every index a byte can hold, 0xAARRGGBB; the entries past
+    // the file's table are opaque black.
+    std::array<std::uint32_t, 256> palette{};
+};
+
+// Takes the decoded rows.
+class BmpRowSink {
+public:
+    virtual ~BmpRowSink() = default;
+    // Rows top .. top + count - 1 of the picture (the top row is 0), every
+    // one of them equal to `row`, width pixels of 0xAARRGGBB. They come in
+    // the file's order, mostly from the bottom up, each row once. Returns
+    // false to stop the decoding.
+    virtual bool Rows(std::int32_t top, std::int32_t count, const std::uint32_t* row) = 0;
+};
+
+// Reads the file's first kBmpHeadBytes at most and checks them: None, or the
+// first problem found. No pixel is read.
+BmpProblem ReadBmpHeader(ByteSource& file, std::size_t maxPixels, BmpHeader& header);
+
+// Decodes the pixels that `header` (from ReadBmpHeader on the same file)
+// describes, reading no byte beyond them, and hands every row of the
+// picture to `sink`. Alpha is 0xFF unless the file has an alpha mask; when
+// every alpha the file stores is zero (a writer that left alpha unset),
+// `alphaUnset` is set and the picture is meant to be seen opaque. Pixels an
+// RLE stream skips are 0x00000000, fully transparent. None, or the problem
+// that stopped it; rows already handed on are then to be dropped.
+BmpProblem DecodeBmpRows(ByteSource& file, const BmpHeader& header, BmpRowSink& sink,
+                         bool& alphaUnset);
+
 struct DecodedBmp {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    // width * height pixels, top row first, each 0xAARRGGBB. Alpha is 0xFF
-    // unless the file has an alpha mask and some pixel's alpha is not zero
-    // (all zero is taken for a writer that left alpha unset); pixels an RLE
-    // stream skips are 0x00000000, fully transparent.
+    // width * height pixels, top row first, as DecodeBmpRows gives them,
+    // made opaque when the alpha was left unset.
     std::vector<std::uint32_t> pixels;
 };
 
@@ -37,7 +73,7 @@ struct BmpDecodeResult {
     BmpProblem problem = BmpProblem::None;
 };
 
-// Reads core (OS/2 1.x, 12-byte), OS/2 2.x (16- and 64-byte) and Windows
+// Reads core (OS/2 1.x, 12-byte), OS/2 2.x (16 to 64 bytes) and Windows
 // (40, 52, 56, 108, 124-byte) headers; 1, 2, 4, 8, 16, 24 and 32 bits per pixel;
 // BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS and BI_ALPHABITFIELDS; rows bottom-up
 // or top-down (RLE included). Tolerated as other readers do: a wrong file size,
@@ -48,7 +84,7 @@ struct BmpDecodeResult {
 // row's end. Refused: pixels that do not all fit in the file, an RLE stream
 // that ends before its end-of-bitmap code with rows still to come, or that
 // runs or moves past the picture; more than maxPixels pixels, checked before
-// anything is allocated.
+// anything is allocated. The whole picture at once, for files in memory.
 BmpDecodeResult DecodeBmp(std::span<const std::uint8_t> file,
                           std::size_t maxPixels = kMaxBmpPixels);
 

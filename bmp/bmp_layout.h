@@ -1,7 +1,6 @@
 // Where a .bmp file keeps its picture, read from its headers and checked
 // against the file's length: the one place that trusts nothing a header says.
-// The picture viewer's decoder and the program's own file checks both start
-// here.
+// The picture viewer's decoder starts here.
 // Portable: no Win32 here.
 #pragma once
 
@@ -42,9 +41,17 @@ enum class BmpProblem {
     UnsupportedJpeg,         // BI_JPEG: a JPEG inside the bitmap
     UnsupportedPng,          // BI_PNG: a PNG inside the bitmap
     UnsupportedCompression,  // CMYK, OS/2 Huffman 1D or RLE24
+    NoColourTable,           // 8 bpp or fewer, the pixels straight after the headers
+    ReadFailed,              // the system could not read the file
+    Stopped,                 // the reader's receiver asked it to stop
 };
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
+// Everything before the pixels that is ever read lies in this many bytes:
+// the file header, the longest info header (124) with room for four masks,
+// and 256 colours of four bytes.
+inline constexpr std::size_t kBmpHeadBytes = 1280;
+static_assert(kBmpHeadBytes >= kBmpFileHeaderSize + 124 + 16 + 256 * 4);
 
 // The compression codes of the Windows headers. OS/2 2.x headers give 3 and 4
 // other meanings (Huffman 1D, RLE24), which the layout turns away.
@@ -89,10 +96,11 @@ struct BmpLayout {
 };
 
 // Checks every header field, the bit masks, the colour table and, for
-// uncompressed pixels, that all rows are in the file. No pixel is read.
+// uncompressed pixels, that all rows are in the file. `head` is the file's
+// first min(fileSize, kBmpHeadBytes) bytes, all that is read; no pixel is.
 // Returns None and fills `layout`, or the first problem found.
-BmpProblem ReadBmpLayout(std::span<const std::uint8_t> file, std::size_t maxPixels,
-                         BmpLayout& layout);
+BmpProblem ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize,
+                         std::size_t maxPixels, BmpLayout& layout);
 
 // A mask the format can use: one run of set bits inside the pixel, or zero.
 bool IsContiguousMask(std::uint32_t mask, std::uint16_t bitsPerPixel);

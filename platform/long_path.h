@@ -1,0 +1,18 @@
+// The path a listed file is opened by. Portable: no Win32 here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace glint {
+
+// The file `name` (a bare name, as a directory listing gives it) in
+// `directory` (a full path, as the system gives the current directory), in
+// the long form with the \\?\ prefix: the system then takes every part as
+// written, so that con.bmp, nul.bmp, aux.bmp, com1.bmp or lpt1.bmp is the
+// file of that name and never a device, and a path past MAX_PATH opens too.
+// Empty when the name is not a bare name (empty, ".", "..", or with a
+// separator or a drive colon in it) or the directory is not a full path.
+std::wstring LongPathOf(std::wstring_view directory, std::wstring_view name);
+
+}  // namespace glint
