@@ -8,10 +8,14 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "capture/frmHotkey_design.h"
 #include "capture_fixture.h"
+#include "design_render.h"
+#include "platform/fonts.h"
 
 namespace e2e {
 namespace {
@@ -117,6 +121,57 @@ TEST_F(HotkeyWindowTest, ShowsTheKeyInForceAsOneWindowBroughtForward) {
     ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == window; }))
         << "chosen again, the same window comes forward";
     EXPECT_EQ(glint_->CountTopWindows(kForm.name), 1);
+}
+
+// The design's rows with the text the load handler puts in the current key's line.
+std::vector<glint::ControlDesign> RowsAsLoaded(const wchar_t* current) {
+    std::vector<glint::ControlDesign> rows(kForm.controls.begin(), kForm.controls.end());
+    for (glint::ControlDesign& row : rows) {
+        if (std::wstring_view(row.name) == L"lblCurrent") row.caption = current;
+    }
+    return rows;
+}
+
+TEST_F(HotkeyWindowTest, ShowsItsDesignOverTheBackdropAndItsLongestTextsFit) {
+    if (DisplayDepth() < 16) {
+        GTEST_SKIP() << "a palette display shows the tiles and the text in its nearest colours";
+    }
+    const auto tile = ShippedTile();
+    ASSERT_TRUE(tile);
+    const HWND window = OpenWindow();
+    ASSERT_NE(window, nullptr);
+    const auto rows = RowsAsLoaded(L"Now: Ctrl+Shift+F12");
+    std::string problem = "never looked";
+    WaitFor([&] {
+        const Pixels seen = GrabScreen(ClientOnScreen(window));
+        problem = Differences(seen, RenderDesign(rows, seen.width, seen.height, *tile, {},
+                                                 DisplayDpi()));
+        return problem.empty();
+    });
+    EXPECT_EQ(problem, "") << "the backdrop and the labels as designed";
+
+    // The longest lines the window can show wrap within their boxes and show
+    // down to their last baseline.
+    const int dpi = DisplayDpi();
+    const glint::ControlDesign& prompt = glint::ControlNamed(kForm.controls, L"lblPrompt");
+    const glint::ControlDesign& current = glint::ControlNamed(kForm.controls, L"lblCurrent");
+    const std::pair<const glint::ControlDesign*, const wchar_t*> texts[] = {
+        {&prompt, prompt.caption},
+        {&current, L"Now: Ctrl+Alt+Shift+Win+PrintScreen, in use by another program"},
+    };
+    glint::window_dc screen(nullptr);
+    for (const auto& [row, text] : texts) {
+        SCOPED_TRACE(Narrow(text));
+        const RECT box = ClientPixels(row->box);
+        const glint::unique_hfont font = glint::CreateDesignFont(row->look.font, dpi);
+        glint::select_guard selected(screen.get(), font.get());
+        RECT needed{0, 0, box.right - box.left, 0};
+        ::DrawTextW(screen.get(), text, -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(screen.get(), &metrics);
+        EXPECT_LE(needed.right, box.right - box.left);
+        EXPECT_LE(needed.bottom - metrics.tmDescent, box.bottom - box.top) << "at " << dpi << " dpi";
+    }
 }
 
 TEST_F(HotkeyWindowTest, AKeyChosenCapturesAtOnceAndAfterARestartAndTheOldOneIsLetGo) {
