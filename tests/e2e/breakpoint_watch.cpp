@@ -64,25 +64,6 @@ std::wstring RemoteExportName(HANDLE process, std::uintptr_t base) {
     return name;
 }
 
-// Base address of a module in another process, from its module list.
-std::uintptr_t RemoteModuleBase(DWORD processId, const wchar_t* name) {
-    HANDLE snapshot = INVALID_HANDLE_VALUE;
-    // A snapshot taken while the process loads a module can fail; try again.
-    for (int attempt = 0; attempt < 20 && snapshot == INVALID_HANDLE_VALUE; ++attempt) {
-        snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
-    }
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    std::uintptr_t base = 0;
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    for (BOOL more = ::Module32FirstW(snapshot, &module); more && !base;
-         more = ::Module32NextW(snapshot, &module)) {
-        if (SameName(module.szModule, name)) base = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
-    }
-    ::CloseHandle(snapshot);
-    return base;
-}
-
 // The file name of the module that holds `address` in this process, and the
 // address's offset from that module's base. A function may be forwarded to
 // another DLL (kernel32's DeleteFileW is kernelbase's): the breakpoint goes
@@ -149,6 +130,24 @@ std::wstring RemoteString(HANDLE process, std::uintptr_t address) {
         address += got * sizeof(wchar_t);
     }
     return text;
+}
+
+std::uintptr_t RemoteModuleBase(DWORD processId, const wchar_t* name) {
+    HANDLE snapshot = INVALID_HANDLE_VALUE;
+    // A snapshot taken while the process loads a module can fail; try again.
+    for (int attempt = 0; attempt < 20 && snapshot == INVALID_HANDLE_VALUE; ++attempt) {
+        snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
+    }
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    std::uintptr_t base = 0;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof module;
+    for (BOOL more = ::Module32FirstW(snapshot, &module); more && !base;
+         more = ::Module32NextW(snapshot, &module)) {
+        if (SameName(module.szModule, name)) base = reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
+    }
+    ::CloseHandle(snapshot);
+    return base;
 }
 
 std::optional<std::vector<std::uint8_t>> RemoteBytes(HANDLE process, std::uintptr_t address,

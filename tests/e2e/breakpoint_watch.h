@@ -88,10 +88,46 @@ private:
     std::vector<bool> armed_;
 };
 
+// Every call of the watched functions, as a record the test makes of each
+// while the program waits at it (`read` runs on the watch's thread; a call
+// it makes nothing of is left out).
+template <typename Record>
+class CallLog {
+public:
+    using Read = std::function<std::optional<Record>(HANDLE process, std::size_t function,
+                                                     const BreakpointWatch::Arguments&)>;
+    CallLog(DWORD processId, std::vector<BreakpointWatch::Function> functions, Read read)
+        : watch_(processId, std::move(functions),
+                 [this, read = std::move(read)](HANDLE process, std::size_t function,
+                                                const BreakpointWatch::Arguments& arguments) {
+                     std::optional<Record> record = read(process, function, arguments);
+                     if (!record) return;
+                     std::lock_guard<std::mutex> lock(mutex_);
+                     records_.push_back(std::move(*record));
+                 }) {}
+
+    const BreakpointWatch& watch() const { return watch_; }
+    // The calls so far, in order.
+    std::vector<Record> Calls() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return records_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Record> records_;
+    // Last, so it is gone before what its calls write to.
+    BreakpointWatch watch_;
+};
+
 // Reading from the stopped program, for the callbacks: a zero-terminated wide
 // string (empty at null), and `size` bytes (nothing when they cannot be read).
 std::wstring RemoteString(HANDLE process, std::uintptr_t address);
 std::optional<std::vector<std::uint8_t>> RemoteBytes(HANDLE process, std::uintptr_t address,
                                                      std::size_t size);
+
+// Where a module of another process is loaded (its name as "winmm.dll"); 0
+// when the process has no such module.
+std::uintptr_t RemoteModuleBase(DWORD processId, const wchar_t* name);
 
 }  // namespace e2e

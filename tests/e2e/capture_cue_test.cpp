@@ -9,10 +9,8 @@
 #include <windows.h>
 // After windows.h, whose types they use.
 #include <mmsystem.h>
-#include <tlhelp32.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,65 +28,27 @@ struct SoundCall {
 };
 
 // Every PlaySoundW call of one run of the program.
-class SoundWatch {
+class SoundWatch : public CallLog<SoundCall> {
 public:
     explicit SoundWatch(DWORD processId)
-        : watch_(processId, {{L"winmm.dll", "PlaySoundW"}},
-                 [this](HANDLE, std::size_t, const BreakpointWatch::Arguments& arguments) {
-                     std::lock_guard<std::mutex> lock(mutex_);
-                     calls_.push_back({arguments[0], arguments[1],
-                                       static_cast<DWORD>(arguments[2])});
-                 }) {}
-    bool Watching() const { return watch_.Watching(); }
-    std::string problem() const { return watch_.problem(); }
-    std::vector<SoundCall> Calls() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<SoundCall> calls_;
-    BreakpointWatch watch_;
+        : CallLog(processId, {{L"winmm.dll", "PlaySoundW"}},
+                  [](HANDLE, std::size_t, const BreakpointWatch::Arguments& arguments) {
+                      return std::optional<SoundCall>(
+                          {arguments[0], arguments[1], static_cast<DWORD>(arguments[2])});
+                  }) {}
 };
 
 constexpr DWORD kShutterFlags = SND_RESOURCE | SND_ASYNC | SND_NODEFAULT;
 constexpr DWORD kErrorFlags = SND_ALIAS_ID | SND_ASYNC | SND_NODEFAULT;
 
-bool HasModule(DWORD processId, const wchar_t* name) {
-    const glint::unique_handle snapshot(
-        ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return false;
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    for (BOOL more = ::Module32FirstW(snapshot.get(), &module); more;
-         more = ::Module32NextW(snapshot.get(), &module)) {
-        if (::lstrcmpiW(module.szModule, name) == 0) return true;
-    }
-    return false;
-}
-
-std::uintptr_t ModuleBase(DWORD processId, const wchar_t* name) {
-    const glint::unique_handle snapshot(
-        ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
-    if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return 0;
-    MODULEENTRY32W module{};
-    module.dwSize = sizeof module;
-    for (BOOL more = ::Module32FirstW(snapshot.get(), &module); more;
-         more = ::Module32NextW(snapshot.get(), &module)) {
-        if (::lstrcmpiW(module.szModule, name) == 0) {
-            return reinterpret_cast<std::uintptr_t>(module.modBaseAddr);
-        }
-    }
-    return 0;
-}
+bool HasModule(DWORD processId, const wchar_t* name) { return RemoteModuleBase(processId, name) != 0; }
 
 class CaptureCueTest : public StandInTest {
 protected:
     void StartWatching() {
         sounds_.reset();
         sounds_ = std::make_unique<SoundWatch>(glint_->pid());
-        ASSERT_TRUE(sounds_->Watching()) << sounds_->problem();
+        ASSERT_TRUE(sounds_->watch().Watching()) << sounds_->watch().problem();
     }
     void TearDown() override {
         sounds_.reset();
@@ -130,7 +90,7 @@ protected:
         EXPECT_EQ(call.flags, kShutterFlags) << std::hex << call.flags;
         EXPECT_EQ(call.sound, static_cast<std::uintptr_t>(IDR_SHUTTER_WAV))
             << "the program's own shutter sound";
-        EXPECT_EQ(call.module, ModuleBase(glint_->pid(), L"Glint.exe"));
+        EXPECT_EQ(call.module, RemoteModuleBase(glint_->pid(), L"Glint.exe"));
     }
 
     std::unique_ptr<SoundWatch> sounds_;

@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,40 +54,34 @@ std::wstring RemoteItemPath(HANDLE process, std::uintptr_t list) {
     return path;
 }
 
-class ShellWatch {
+// The shell's calls that open a folder: ShellExecuteExW, and
+// SHOpenFolderAndSelectItems, whose item list becomes its path here.
+class ShellWatch : public CallLog<ShellCall> {
 public:
     explicit ShellWatch(DWORD processId)
-        : watch_(processId,
-                 {{L"shell32.dll", "ShellExecuteExW"}, {L"shell32.dll", "SHOpenFolderAndSelectItems"}},
-                 [this](HANDLE process, std::size_t function,
-                        const BreakpointWatch::Arguments& arguments) {
-                     ShellCall call;
-                     call.kind = function == 0 ? ShellCall::Open : ShellCall::OpenAndSelect;
-                     if (function == 0) {
-                         const auto info = RemoteBytes(process, arguments[0], sizeof(SHELLEXECUTEINFOW));
-                         if (!info) return;
-                         SHELLEXECUTEINFOW execute{};
-                         std::memcpy(&execute, info->data(), sizeof execute);
-                         call.verb = RemoteString(process, reinterpret_cast<std::uintptr_t>(execute.lpVerb));
-                         call.path = RemoteString(process, reinterpret_cast<std::uintptr_t>(execute.lpFile));
-                     } else {
-                         call.path = RemoteItemPath(process, arguments[0]);
-                         call.children = arguments[1];
-                     }
-                     std::lock_guard<std::mutex> lock(mutex_);
-                     calls_.push_back(std::move(call));
-                 }) {}
-    bool Watching() const { return watch_.Watching(); }
-    std::string problem() const { return watch_.problem(); }
-    std::vector<ShellCall> Calls() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return calls_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<ShellCall> calls_;
-    BreakpointWatch watch_;
+        : CallLog(processId,
+                  {{L"shell32.dll", "ShellExecuteExW"},
+                   {L"shell32.dll", "SHOpenFolderAndSelectItems"}},
+                  [](HANDLE process, std::size_t function,
+                     const BreakpointWatch::Arguments& arguments) -> std::optional<ShellCall> {
+                      ShellCall call;
+                      if (function == 1) {
+                          call.kind = ShellCall::OpenAndSelect;
+                          call.path = RemoteItemPath(process, arguments[0]);
+                          call.children = arguments[1];
+                          return call;
+                      }
+                      const auto info =
+                          RemoteBytes(process, arguments[0], sizeof(SHELLEXECUTEINFOW));
+                      if (!info) return std::nullopt;
+                      SHELLEXECUTEINFOW execute{};
+                      std::memcpy(&execute, info->data(), sizeof execute);
+                      call.verb =
+                          RemoteString(process, reinterpret_cast<std::uintptr_t>(execute.lpVerb));
+                      call.path =
+                          RemoteString(process, reinterpret_cast<std::uintptr_t>(execute.lpFile));
+                      return call;
+                  }) {}
 };
 
 bool SamePath(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
@@ -142,7 +135,7 @@ protected:
         CaptureTest::SetUp();
         if (HasFailure()) return;
         shell_ = std::make_unique<ShellWatch>(glint_->pid());
-        ASSERT_TRUE(shell_->Watching()) << shell_->problem();
+        ASSERT_TRUE(shell_->watch().Watching()) << shell_->watch().problem();
     }
     void TearDown() override {
         shell_.reset();
@@ -152,6 +145,33 @@ protected:
 
     // Options (Alt+O), Open Captures Folder (O).
     bool ChooseOpenFolder() const { return glint_->ChooseMenuItem('O', 'O'); }
+
+    // Chosen, the command asks the shell to open the folder `path`, or to
+    // show the file `path` selected in the folder that holds it; the file
+    // manager then shows `folder`, and is closed again.
+    ::testing::AssertionResult Opens(ShellCall::Kind kind, const std::wstring& path,
+                                     const std::wstring& folder) {
+        ShellCall call;
+        if (!ChooseOpenFolder()) return ::testing::AssertionFailure() << "the menu was not chosen";
+        if (auto asked = OneCall(call); !asked) return asked;
+        if (call.kind != kind) {
+            return ::testing::AssertionFailure()
+                   << (call.kind == ShellCall::Open ? "opened" : "selected") << " "
+                   << Narrow(call.path);
+        }
+        if (!SamePath(call.path, path)) {
+            return ::testing::AssertionFailure() << "asked for " << Narrow(call.path);
+        }
+        if (kind == ShellCall::Open && call.verb != L"open") {
+            return ::testing::AssertionFailure() << "with the verb " << Narrow(call.verb);
+        }
+        if (kind == ShellCall::OpenAndSelect && call.children != 0) {
+            return ::testing::AssertionFailure() << "the capture is not the item named";
+        }
+        auto shown = FileManagerShows(folder);
+        CloseStarted();
+        return shown;
+    }
 
     // The one shell call the command made, once the program has done it.
     ::testing::AssertionResult OneCall(ShellCall& call) {
@@ -218,24 +238,14 @@ protected:
 };
 
 TEST_F(CapturesFolderTest, OpensTheCurrentFolderAndSelectsTheLastCapture) {
-    ASSERT_TRUE(ChooseOpenFolder());
-    ShellCall call;
-    ASSERT_TRUE(OneCall(call));
-    EXPECT_EQ(call.kind, ShellCall::Open) << "no capture yet: the folder alone";
-    EXPECT_EQ(Narrow(call.verb), "open");
-    EXPECT_TRUE(SamePath(call.path, directory_.path())) << Narrow(call.path);
-    EXPECT_TRUE(FileManagerShows(directory_.path()));
+    EXPECT_TRUE(Opens(ShellCall::Open, directory_.path(), directory_.path()))
+        << "no capture yet: the folder alone";
     EXPECT_EQ(glint_->FindDialog(), nullptr);
-    CloseStarted();
 
     PressCapture();
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
-    ASSERT_TRUE(ChooseOpenFolder());
-    ASSERT_TRUE(OneCall(call));
-    EXPECT_EQ(call.kind, ShellCall::OpenAndSelect);
-    EXPECT_TRUE(SamePath(call.path, directory_.File(L"ZenthaPix0.bmp"))) << Narrow(call.path);
-    EXPECT_EQ(call.children, 0u) << "the capture itself is the item shown in its folder";
-    EXPECT_TRUE(FileManagerShows(directory_.path()));
+    EXPECT_TRUE(Opens(ShellCall::OpenAndSelect, directory_.File(L"ZenthaPix0.bmp"),
+                      directory_.path()));
 }
 
 TEST_F(CapturesFolderTest, ThePrefixsFolderIsTheOneOpened) {
@@ -244,30 +254,16 @@ TEST_F(CapturesFolderTest, ThePrefixsFolderIsTheOneOpened) {
     const Subfolder shots(directory_.File(L"Shots"));
     ASSERT_TRUE(shots.Create());
     SetPrefix(L"Shots\\Zen");
-
-    ASSERT_TRUE(ChooseOpenFolder());
-    ShellCall call;
-    ASSERT_TRUE(OneCall(call));
-    EXPECT_EQ(call.kind, ShellCall::Open) << "the last capture lies in another folder";
-    EXPECT_TRUE(SamePath(call.path, shots.path())) << Narrow(call.path);
-    EXPECT_TRUE(FileManagerShows(shots.path()));
-    CloseStarted();
+    EXPECT_TRUE(Opens(ShellCall::Open, shots.path(), shots.path()))
+        << "the last capture lies in another folder";
 
     PressCapture();
     ASSERT_TRUE(Saved(L"Shots\\Zen1.bmp"));
-    ASSERT_TRUE(ChooseOpenFolder());
-    ASSERT_TRUE(OneCall(call));
-    EXPECT_EQ(call.kind, ShellCall::OpenAndSelect);
-    EXPECT_TRUE(SamePath(call.path, shots.File(L"Zen1.bmp"))) << Narrow(call.path);
-    EXPECT_TRUE(FileManagerShows(shots.path()));
-    CloseStarted();
+    EXPECT_TRUE(Opens(ShellCall::OpenAndSelect, shots.File(L"Zen1.bmp"), shots.path()));
 
-    // Deleted since: the folder opens without it.
     ASSERT_TRUE(::DeleteFileW(shots.File(L"Zen1.bmp").c_str()));
-    ASSERT_TRUE(ChooseOpenFolder());
-    ASSERT_TRUE(OneCall(call));
-    EXPECT_EQ(call.kind, ShellCall::Open);
-    EXPECT_TRUE(SamePath(call.path, shots.path())) << Narrow(call.path);
+    EXPECT_TRUE(Opens(ShellCall::Open, shots.path(), shots.path()))
+        << "deleted since: the folder opens without it";
 }
 
 TEST_F(CapturesFolderTest, AFolderThatIsNotThereGivesAMessageAndOpensNothing) {

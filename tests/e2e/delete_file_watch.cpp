@@ -23,20 +23,14 @@ std::optional<std::vector<std::uint8_t>> FileBytes(const std::wstring& path) {
 }  // namespace
 
 DeleteFileWatch::DeleteFileWatch(DWORD processId)
-    : watch_(processId, {{L"kernel32.dll", "DeleteFileW"}},
-             [this](HANDLE process, std::size_t, const BreakpointWatch::Arguments& arguments) {
-                 Deletion deletion;
-                 deletion.path = RemoteString(process, arguments[0]);
-                 // The program is stopped before DeleteFileW has done
-                 // anything, so the file is exactly as the program left it.
-                 deletion.bytes = FileBytes(deletion.path);
-                 std::lock_guard<std::mutex> lock(mutex_);
-                 deletions_.push_back(std::move(deletion));
-             }) {}
-
-std::vector<DeleteFileWatch::Deletion> DeleteFileWatch::Deletions() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return deletions_;
-}
+    : log_(processId, {{L"kernel32.dll", "DeleteFileW"}},
+           [](HANDLE process, std::size_t, const BreakpointWatch::Arguments& arguments) {
+               Deletion deletion;
+               deletion.path = RemoteString(process, arguments[0]);
+               // The program is stopped before DeleteFileW has done anything,
+               // so the file is exactly as the program left it.
+               deletion.bytes = FileBytes(deletion.path);
+               return std::optional<Deletion>(std::move(deletion));
+           }) {}
 
 }  // namespace e2e

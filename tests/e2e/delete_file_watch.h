@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,17 +33,14 @@ public:
     DeleteFileWatch& operator=(const DeleteFileWatch&) = delete;
 
     // Whether the breakpoint is in place; when not, `problem` says why.
-    bool Watching() const { return watch_.Watching() && watch_.Armed(0); }
-    std::string problem() const { return watch_.problem(); }
+    bool Watching() const { return log_.watch().Watching() && log_.watch().Armed(0); }
+    std::string problem() const { return log_.watch().problem(); }
 
     // Every DeleteFileW call the process has made so far, in order.
-    std::vector<Deletion> Deletions() const;
+    std::vector<Deletion> Deletions() const { return log_.Calls(); }
 
 private:
-    mutable std::mutex mutex_;
-    std::vector<Deletion> deletions_;
-    // Last, so it is gone before what its calls write to.
-    BreakpointWatch watch_;
+    CallLog<Deletion> log_;
 };
 
 }  // namespace e2e
