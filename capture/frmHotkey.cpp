@@ -3,7 +3,6 @@
 #include <string>
 
 #include "capture/frmHotkey_design.h"
-#include "capture/hotkey_text.h"
 #include "platform/message_box.h"
 
 namespace glint {
@@ -11,14 +10,6 @@ namespace glint {
 namespace {
 
 using frmHotkey_design::kControls;
-
-std::wstring CurrentKeyText(const CaptureCommand& capture) {
-    const auto hotkey = capture.CurrentHotkey();
-    if (!hotkey) return L"Now: none";
-    std::wstring text = L"Now: " + HotkeyText(*hotkey);
-    if (!capture.HotkeyHeld()) text += L", in use by another program";
-    return text;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ void frmHotkey::Form_Load() {
     const auto hotkey = capture_.CurrentHotkey();
     shown_ = hotkey ? HotkeyControlValue(*hotkey) : 0;
     hkyCapture.SetValue(shown_);
-    lblCurrent.SetCaption(CurrentKeyText(capture_));
+    lblCurrent.SetCaption(CurrentHotkeyLine(hotkey, capture_.HotkeyHeld()));
 }
 
 void frmHotkey::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }

@@ -97,6 +97,13 @@ std::optional<std::wstring> HotkeyRefusal(Hotkey hotkey) {
     return std::nullopt;
 }
 
+std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held) {
+    if (!hotkey) return L"Now: none";
+    std::wstring line = L"Now: " + HotkeyText(*hotkey);
+    if (!held) line += L", in use by another program";
+    return line;
+}
+
 std::wstring HotkeyTakenText(std::wstring_view keyText) {
     return std::wstring(keyText) +
            L" is in use by another program, so it cannot be the capture key. Choose another key, "

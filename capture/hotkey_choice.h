@@ -60,6 +60,10 @@ struct HotkeyChange {
     bool Done() const { return outcome == Outcome::Changed || outcome == Outcome::Unchanged; }
 };
 
+// The window's line on the key in force (nothing: none), and whether this
+// program could take it.
+std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held);
+
 // The window's message for a key another program holds.
 std::wstring HotkeyTakenText(std::wstring_view keyText);
 // The window's message for a key the system would not register.

@@ -97,6 +97,13 @@ TEST(HotkeyChoiceTest, RefusedKeysSayWhy) {
     }
 }
 
+TEST(HotkeyChoiceTest, TheLineOnTheKeyInForce) {
+    EXPECT_EQ(CurrentHotkeyLine(std::nullopt, false), L"Now: none");
+    EXPECT_EQ(CurrentHotkeyLine(Hotkey{kHotkeyCtrl | kHotkeyShift, kF12}, true),
+              L"Now: Ctrl+Shift+F12");
+    EXPECT_EQ(CurrentHotkeyLine(Hotkey{0, 0x13}, false), L"Now: Pause, in use by another program");
+}
+
 TEST(HotkeyChoiceTest, ChangeMessagesNameTheKey) {
     for (const std::wstring& text : {HotkeyTakenText(L"Ctrl+Alt+F10"),
                                      HotkeyNotRegisteredText(L"Ctrl+Alt+F10"),
