@@ -3,6 +3,7 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
+#include "capture/frmHotkey.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "info/website_command.h"
@@ -21,19 +22,31 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
-unique_hmenu BuildMenuBar() {
+// The Options menu's items for the hotkey and the captures folder.
+void AppendHotkeyAndFolderItems(HMENU options, bool soundOn) {
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsHotkey, L"Capture &Hotkey...");
+    ::AppendMenuW(options, MF_STRING | (soundOn ? MF_CHECKED : MF_UNCHECKED), kMnuOptionsSound,
+                  L"&Sound on Hotkey Captures");
+    ::AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsFolder, L"&Open Captures Folder");
+}
+
+unique_hmenu BuildMenuBar(bool soundOn) {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
+    HMENU options = ::CreatePopupMenu();
+    AppendHotkeyAndFolderItems(options, soundOn);
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
     ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(help, MF_STRING, kMnuHelpAbout, L"&About Zenzen...");
     unique_hmenu bar(::CreateMenu());
-    // From here on the bar owns the two menus and destroys them with itself.
+    // From here on the bar owns the menus and destroys them with itself.
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
+    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
     ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
     return bar;
 }
@@ -53,6 +66,9 @@ frmMain::frmMain()
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
     OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
     OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
+    OnMenu(kMnuOptionsHotkey, [this] { mnuOptionsHotkey_Click(); });
+    OnMenu(kMnuOptionsSound, [this] { mnuOptionsSound_Click(); });
+    OnMenu(kMnuOptionsFolder, [this] { mnuOptionsFolder_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
@@ -64,7 +80,7 @@ frmMain::~frmMain() = default;
 bool frmMain::Create() {
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
     SetAccelerators(unique_haccel(::CreateAcceleratorTableW(&exit, 1)));
-    return Form::Create(BuildMenuBar());
+    return Form::Create(BuildMenuBar(capture_.Cue().SoundOn()));
 }
 
 void frmMain::Form_Load() {
@@ -140,5 +156,17 @@ void frmMain::mnuToolsPix_Click() { picView_.Open(Image2); }
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
+void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_); }
+void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
+
+void frmMain::mnuOptionsSound_Click() {
+    const bool on = !capture_.Cue().SoundOn();
+    if (const unsigned long error = capture_.Cue().SetSoundOn(on)) {
+        ShowError(hwnd(), L"The sound setting holds for now, but could not be saved for the next "
+                          L"start.", error);
+    }
+    ::CheckMenuItem(::GetMenu(hwnd()), kMnuOptionsSound,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
 
 }  // namespace glint

@@ -100,6 +100,9 @@ void CaptureCommand::CaptureOnce(Start start, const CaptureArea& area) {
         Application::Get().DoEvents();
         problem = GrabAndSave(area, uncovered);
     }
+    const bool saved = problem.failed == CaptureStep::None;
+    if (saved) lastSaved_ = problem.fileName;
+    if (start == Start::Hotkey) cue_.HotkeyCaptureEnded(saved);
     if (!problem.Silent()) Tell(problem);
 }
 

@@ -7,10 +7,14 @@
 #include <windows.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "capture/capture_area.h"
+#include "capture/capture_cue.h"
+#include "capture/capture_hotkey.h"
 #include "capture/capture_problem.h"
+#include "capture/hotkey_choice.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/handles.h"
@@ -70,6 +74,25 @@ public:
     // The hotkey's messages to the main window; false for any other message.
     bool HandleMessage(UINT message, WPARAM wParam);
 
+    // The hotkey chosen (nothing: none), and whether this program holds it
+    // (or has let it go only while it is being chosen).
+    std::optional<Hotkey> CurrentHotkey() const { return hotkey_; }
+    bool HotkeyHeld() const { return hotkeyRegistered_ || hotkeyPaused_; }
+    // While the user chooses a key, the key in force is let go, so pressed it
+    // reaches the window choosing instead of capturing; then it is taken again.
+    void PauseHotkey(bool paused);
+    // Takes `chosen` (nothing: no hotkey) as the capture hotkey at once and
+    // stores it; the old key is released only once the new one is held and
+    // stored, so on any failure the old one stays.
+    HotkeyChange ChangeHotkey(std::optional<Hotkey> chosen);
+
+    // The sound that ends a hotkey capture.
+    CaptureCue& Cue() { return cue_; }
+
+    // Opens the file manager on the folder the next capture goes to, with
+    // the last capture of this run selected when it is there.
+    void OpenCapturesFolder();
+
 private:
     void CaptureOnce(Start start, const CaptureArea& area);
     CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea& uncovered);
@@ -86,6 +109,13 @@ private:
     std::deque<Start> waiting_;
     static constexpr std::size_t kMostWaiting = 1;
     bool hotkeyRegistered_ = false;
+    bool hotkeyPaused_ = false;
+    std::optional<Hotkey> hotkey_;
+    // Two ids take turns, so a new key is held before the old one goes.
+    WPARAM hotkeyId_ = kCaptureHotkeyId;
+    // The name of this run's last saved capture, as it was saved.
+    std::wstring lastSaved_;
+    CaptureCue cue_{settings_};
     // The key another program holds, until the user has been told.
     std::wstring takenHotkeyText_;
     // Long enough for another program to finish a paste, short enough that a

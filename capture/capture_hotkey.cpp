@@ -17,9 +17,10 @@ void CaptureCommand::RegisterHotkey() {
     const std::wstring stored = ReadSetting(settings_.application, settings_.section,
                                             kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
     const auto hotkey = CaptureHotkeyFromSetting(stored);
+    hotkey_ = hotkey;
     if (!hotkey) return;  // turned off
     // A held key repeats; one capture per press is what the user means.
-    hotkeyRegistered_ = ::RegisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId),
+    hotkeyRegistered_ = ::RegisterHotKey(window_.hwnd(), static_cast<int>(hotkeyId_),
                                          hotkey->modifiers | MOD_NOREPEAT, hotkey->key) != FALSE;
     if (hotkeyRegistered_) return;
     const std::wstring text = HotkeyText(*hotkey);
@@ -31,13 +32,14 @@ void CaptureCommand::RegisterHotkey() {
 }
 
 void CaptureCommand::UnregisterHotkey() {
+    hotkeyPaused_ = false;
     if (!hotkeyRegistered_) return;
-    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId));
+    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(hotkeyId_));
     hotkeyRegistered_ = false;
 }
 
 bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
-    if (message == WM_HOTKEY && wParam == kCaptureHotkeyId) {
+    if (message == WM_HOTKEY && wParam == hotkeyId_) {
         Press(Start::Hotkey);
         return true;
     }
