@@ -3,6 +3,7 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
+#include "capture/frmHotkey.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "info/website_command.h"
@@ -21,9 +22,19 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
+// The Options menu's items for the hotkey and the captures folder.
+void AppendHotkeyAndFolderItems(HMENU options, bool soundOn) {
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsHotkey, L"Capture &Hotkey...");
+    ::AppendMenuW(options, MF_STRING | (soundOn ? MF_CHECKED : MF_UNCHECKED), kMnuOptionsSound,
+                  L"&Sound on Hotkey Captures");
+    ::AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsFolder, L"&Open Captures Folder");
+}
+
 // The Options menu, in groups parted by separators: what a capture copies
-// first, one radio item each.
-HMENU BuildOptionsMenu() {
+// first, one radio item each; then the hotkey's items; then the captures
+// folder's.
+HMENU BuildOptionsMenu(bool soundOn) {
     HMENU options = ::CreatePopupMenu();
     ::AppendMenuW(options, MF_STRING, kMnuOptionsTopLeft, L"Capture the &Top-Left 640 x 480");
     ::AppendMenuW(options, MF_STRING, kMnuOptionsGameWindow, L"Capture the &Game Window");
@@ -34,15 +45,17 @@ HMENU BuildOptionsMenu() {
         radio.fType = MFT_STRING | MFT_RADIOCHECK;
         ::SetMenuItemInfoW(options, id, FALSE, &radio);
     }
+    ::AppendMenuW(options, MF_SEPARATOR, 0, nullptr);
+    AppendHotkeyAndFolderItems(options, soundOn);
     return options;
 }
 
-unique_hmenu BuildMenuBar() {
+unique_hmenu BuildMenuBar(bool soundOn) {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
-    HMENU options = BuildOptionsMenu();
+    HMENU options = BuildOptionsMenu(soundOn);
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
@@ -73,6 +86,9 @@ frmMain::frmMain()
     OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
     OnMenu(kMnuOptionsTopLeft, [this] { mnuOptionsTopLeft_Click(); });
     OnMenu(kMnuOptionsGameWindow, [this] { mnuOptionsGameWindow_Click(); });
+    OnMenu(kMnuOptionsHotkey, [this] { mnuOptionsHotkey_Click(); });
+    OnMenu(kMnuOptionsSound, [this] { mnuOptionsSound_Click(); });
+    OnMenu(kMnuOptionsFolder, [this] { mnuOptionsFolder_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
@@ -84,7 +100,7 @@ frmMain::~frmMain() = default;
 bool frmMain::Create() {
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
     SetAccelerators(unique_haccel(::CreateAcceleratorTableW(&exit, 1)));
-    return Form::Create(BuildMenuBar());
+    return Form::Create(BuildMenuBar(capture_.Cue().SoundOn()));
 }
 
 void frmMain::Form_Load() {
@@ -181,5 +197,17 @@ void frmMain::mnuToolsPix_Click() { picView_.Open(Image2); }
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
+void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_); }
+void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
+
+void frmMain::mnuOptionsSound_Click() {
+    const bool on = !capture_.Cue().SoundOn();
+    if (const unsigned long error = capture_.Cue().SetSoundOn(on)) {
+        ShowError(hwnd(), L"The sound setting holds for now, but could not be saved for the next "
+                          L"start.", error);
+    }
+    ::CheckMenuItem(::GetMenu(hwnd()), kMnuOptionsSound,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
 
 }  // namespace glint

@@ -70,6 +70,8 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     } else {
         problem = TakeCapture(area.area, keepFront);
     }
+    // The name it was saved under: the first one free.
+    if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
     if (!hotkey) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
     } else if (problem.failed == CaptureStep::None) {
@@ -238,11 +240,13 @@ CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipbo
 }
 
 void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
+    cue_.HotkeyCaptureEnded(true);
     // Saved, but perhaps not on the clipboard: that is news too.
     if (!problem.Silent()) Tell(MessageFor(problem), quietly);
 }
 
 void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
+    cue_.HotkeyCaptureEnded(false);
     Tell(MessageFor(problem), quietly);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dib32.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <thread>
 
 namespace e2e {
@@ -531,22 +532,52 @@ void PressKeys(std::initializer_list<WORD> keys) {
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
+namespace {
+
+INT_PTR CountOn(HWND window, const wchar_t* property) {
+    return reinterpret_cast<INT_PTR>(::GetPropW(window, property));
+}
+
+bool IsStandIn(HWND window) {
+    wchar_t name[32] = L"";
+    return ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"GlintE2EStandIn") == 0;
+}
+
+}  // namespace
+
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
+    const HWND front = ::GetForegroundWindow();
     // The player's pointer rests on the game. Wine holds the keyboard's input
     // back while the pointer rests where a window lay whose process has ended
-    // since (an earlier test's program), until the pointer moves.
-    // A window in front that shows nowhere leaves the pointer where it is.
-    RECT front{};
+    // since (an earlier test's program), until the pointer moves. A window in
+    // front that shows nowhere leaves the pointer where it is.
+    RECT rect{};
     POINT middle{};
-    const bool there = !::GetWindowRect(::GetForegroundWindow(), &front) ||
-                       !MiddleOnScreen(front, middle) || MovePointerTo(middle);
+    const bool there =
+        !::GetWindowRect(front, &rect) || !MiddleOnScreen(rect, middle) || MovePointerTo(middle);
     std::vector<INPUT> inputs;
     for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, 0));
     inputs.push_back(KeyInput(key, 0));
     inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
     for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
-    const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    return there && sent == inputs.size();
+    const bool standIn = IsStandIn(front);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const INT_PTR downs = CountOn(front, kKeyDownsProperty);
+        const INT_PTR ups = CountOn(front, kKeyUpsProperty);
+        const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        if (sent != inputs.size()) return false;
+        if (!standIn || modifiers.size() == 0) return there;
+        // The modifiers' releases come last and always reach the window in
+        // front: once they are there, so is everything before them.
+        const auto modifierCount = static_cast<INT_PTR>(modifiers.size());
+        if (!WaitFor([&] { return CountOn(front, kKeyUpsProperty) >= ups + modifierCount; }, 5s)) {
+            return false;
+        }
+        const bool keyReachedIt = CountOn(front, kKeyDownsProperty) > downs &&
+                                  CountOn(front, kLastKeyDownProperty) == key;
+        if (!keyReachedIt) return there;
+    }
+    return false;
 }
 
 std::string Narrow(const std::wstring& text) {

@@ -153,6 +153,12 @@ private:
 // the game in front, or for any program under the capture rectangle.
 // `framed`, the rectangle is the client area of a window with a title bar
 // and a sizing frame.
+// Properties of the stand-in's window: how many key presses and releases it
+// was given, and the last key pressed.
+inline constexpr wchar_t kKeyDownsProperty[] = L"KeyDowns";
+inline constexpr wchar_t kKeyUpsProperty[] = L"KeyUps";
+inline constexpr wchar_t kLastKeyDownProperty[] = L"LastKeyDown";
+
 class StandIn {
 public:
     explicit StandIn(const RECT& rect, bool framed = false);
@@ -206,8 +212,11 @@ bool HotkeyIsTaken(UINT modifiers, UINT key);
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);
 // A hotkey as a player presses it, the pointer resting on the window in
-// front: the modifiers and the key pressed, then released in reverse.
-// False when the pointer did not get there or the keys were not sent.
+// front: the modifiers and the key pressed, then released in reverse. With a
+// stand-in in front, pressed again when the key reached the stand-in itself
+// (Wine now and then loses the modifiers on the way, when it takes the key
+// state from the X server). False when the pointer did not get there, the
+// keys were not sent, or (stand-in) never became the hotkey.
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key);
 // A real left click at a point of the screen; false when the pointer did not
 // get there.
