@@ -211,6 +211,13 @@ void StandInTest::PutUnderneath() {
                << (standIn_->HasForegroundAndKeyboard() ? "the stand-in is not above the main window"
                                                         : "the stand-in did not get the keyboard");
     }
+    // And the screen shows it there: raised, it paints what was covered.
+    RECT shown{};
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT client = ClientOnScreen(standIn_->window());
+    if (::IntersectRect(&shown, &client, &screen) && SettledPattern(shown).data.empty()) {
+        return ::testing::AssertionFailure() << "the stand-in's picture did not show on the screen";
+    }
     return ::testing::AssertionSuccess();
 }
 

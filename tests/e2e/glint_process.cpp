@@ -549,12 +549,13 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     const HWND front = ::GetForegroundWindow();
     // The player's pointer rests on the game. Wine holds the keyboard's input
     // back while the pointer rests where a window lay whose process has ended
-    // since (an earlier test's program), until the pointer moves. A window in
+    // since (an earlier test's program), until the pointer moves: so it moves
+    // even when it is there already, a pixel aside and back. A window in
     // front that shows nowhere leaves the pointer where it is.
     RECT rect{};
     POINT middle{};
-    const bool there =
-        !::GetWindowRect(front, &rect) || !MiddleOnScreen(rect, middle) || MovePointerTo(middle);
+    const bool there = !::GetWindowRect(front, &rect) || !MiddleOnScreen(rect, middle) ||
+                       (MovePointerTo(POINT{middle.x + 1, middle.y}) && MovePointerTo(middle));
     std::vector<INPUT> inputs;
     for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, 0));
     inputs.push_back(KeyInput(key, 0));
@@ -570,7 +571,7 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
         // The modifiers' releases come last and always reach the window in
         // front: once they are there, so is everything before them.
         const auto modifierCount = static_cast<INT_PTR>(modifiers.size());
-        if (!WaitFor([&] { return CountOn(front, kKeyUpsProperty) >= ups + modifierCount; }, 5s)) {
+        if (!WaitFor([&] { return CountOn(front, kKeyUpsProperty) >= ups + modifierCount; })) {
             return false;
         }
         const bool keyReachedIt = CountOn(front, kKeyDownsProperty) > downs &&
