@@ -247,7 +247,9 @@ TEST_F(GameWindowTest, WithoutAWindowToCaptureTheUserIsToldAndNothingIsSaved) {
         if (gameInFront) {
             ASSERT_TRUE(glint_->Settled());
             EXPECT_EQ(glint_->FindDialog(), nullptr) << "nothing while the game is in front";
-            ASSERT_TRUE(glint_->Activate());
+            // Activated, it shows the message held back at once, which may come
+            // to the front before the window is seen there.
+            ASSERT_TRUE(glint_->Activate() || glint_->FindDialog());
         }
         std::wstring message;
         ASSERT_TRUE(Said(message));

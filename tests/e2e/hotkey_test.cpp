@@ -238,7 +238,9 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
     EXPECT_EQ(GameDeactivations(), deactivations) << "the game was never deactivated";
     EXPECT_TRUE(directory_.Files().empty());
 
-    ASSERT_TRUE(glint_->Activate());
+    // Activated, it shows the message held back at once, which may come
+    // to the front before the window is seen there.
+    ASSERT_TRUE(glint_->Activate() || glint_->FindDialog());
     std::wstring message;
     ASSERT_TRUE(Said(message));
     SCOPED_TRACE(Narrow(message));
