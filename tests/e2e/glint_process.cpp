@@ -562,7 +562,7 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
     for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
     const bool standIn = IsStandIn(front);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const INT_PTR downs = CountOn(front, kKeyDownsProperty);
         const INT_PTR ups = CountOn(front, kKeyUpsProperty);
         const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
