@@ -3,6 +3,7 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
+#include "capture/frmHotkey.h"
 #include "capture/save_format.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
@@ -54,20 +55,36 @@ void AppendSaveFormatItems(HMENU options) {
     MakeRadioItems(options, {kMnuOptionsSaveBmp, kMnuOptionsSavePng});
 }
 
+// The hotkey's items.
+void AppendHotkeyItems(HMENU options, bool soundOn) {
+    StartGroup(options);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsHotkey, L"Capture &Hotkey...");
+    ::AppendMenuW(options, MF_STRING | (soundOn ? MF_CHECKED : MF_UNCHECKED), kMnuOptionsSound,
+                  L"&Sound on Hotkey Captures");
+}
+
+// The captures folder's.
+void AppendCapturesFolderItems(HMENU options) {
+    StartGroup(options);
+    ::AppendMenuW(options, MF_STRING, kMnuOptionsFolder, L"&Open Captures Folder");
+}
+
 // The Options menu, in groups parted by separators.
-HMENU BuildOptionsMenu() {
+HMENU BuildOptionsMenu(bool soundOn) {
     HMENU options = ::CreatePopupMenu();
     AppendCaptureAreaItems(options);
     AppendSaveFormatItems(options);
+    AppendHotkeyItems(options, soundOn);
+    AppendCapturesFolderItems(options);
     return options;
 }
 
-unique_hmenu BuildMenuBar() {
+unique_hmenu BuildMenuBar(bool soundOn) {
     HMENU view = ::CreatePopupMenu();
     ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
     ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
-    HMENU options = BuildOptionsMenu();
+    HMENU options = BuildOptionsMenu(soundOn);
     HMENU help = ::CreatePopupMenu();
     ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
     ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
@@ -100,6 +117,9 @@ frmMain::frmMain()
     OnMenu(kMnuOptionsGameWindow, [this] { mnuOptionsGameWindow_Click(); });
     OnMenu(kMnuOptionsSaveBmp, [this] { mnuOptionsSaveBmp_Click(); });
     OnMenu(kMnuOptionsSavePng, [this] { mnuOptionsSavePng_Click(); });
+    OnMenu(kMnuOptionsHotkey, [this] { mnuOptionsHotkey_Click(); });
+    OnMenu(kMnuOptionsSound, [this] { mnuOptionsSound_Click(); });
+    OnMenu(kMnuOptionsFolder, [this] { mnuOptionsFolder_Click(); });
     OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
     OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
     OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
@@ -111,7 +131,7 @@ frmMain::~frmMain() = default;
 bool frmMain::Create() {
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
     SetAccelerators(unique_haccel(::CreateAcceleratorTableW(&exit, 1)));
-    return Form::Create(BuildMenuBar());
+    return Form::Create(BuildMenuBar(capture_.Cue().SoundOn()));
 }
 
 void frmMain::Form_Load() {
@@ -242,5 +262,17 @@ void frmMain::mnuToolsPix_Click() {
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
+void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_); }
+void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
+
+void frmMain::mnuOptionsSound_Click() {
+    const bool on = !capture_.Cue().SoundOn();
+    if (const unsigned long error = capture_.Cue().SetSoundOn(on)) {
+        ShowError(hwnd(), L"The sound setting holds for now, but could not be saved for the next "
+                          L"start.", error);
+    }
+    ::CheckMenuItem(::GetMenu(hwnd()), kMnuOptionsSound,
+                    MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
 
 }  // namespace glint

@@ -14,6 +14,7 @@ namespace glint {
 
 class frmAbout;
 class frmHelp;
+class frmHotkey;
 class frmPicView;
 
 class frmMain : public Form {
@@ -53,6 +54,9 @@ private:
     void mnuHelpContents_Click();
     void mnuViewBrowser_Click();
     void mnuHelpAbout_Click();
+    void mnuOptionsHotkey_Click();
+    void mnuOptionsSound_Click();
+    void mnuOptionsFolder_Click();
 
     // The closing sequence: the saves finished, the other windows closed,
     // the geometry written.
@@ -66,6 +70,7 @@ private:
     WindowSlot<frmPicView> picView_;
     WindowSlot<frmHelp> help_;
     WindowSlot<frmAbout> about_;
+    WindowSlot<frmHotkey> hotkeyWindow_;
     bool unloaded_ = false;
 };
 

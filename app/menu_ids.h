@@ -13,6 +13,10 @@ enum MenuId : unsigned {
     kMnuHelpContents = 201,
     kMnuViewBrowser = 202,
     kMnuHelpAbout = 203,
+    // The Options menu: the hotkey's items, then the captures folder's.
+    kMnuOptionsHotkey = 311,
+    kMnuOptionsSound = 312,
+    kMnuOptionsFolder = 321,
 };
 
 }  // namespace glint

@@ -179,11 +179,13 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
 }
 
 void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
+    cue_.HotkeyCaptureEnded(true);
     // Saved, but perhaps not on the clipboard: that is news too.
     if (!problem.Silent()) Tell(MessageFor(problem), quietly);
 }
 
 void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
+    cue_.HotkeyCaptureEnded(false);
     Tell(MessageFor(problem), quietly);
 }
 

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "capture/capture_area.h"
+#include "capture/capture_cue.h"
+#include "capture/capture_hotkey.h"
 #include "capture/capture_problem.h"
 #include "capture/game_window.h"
+#include "capture/hotkey_choice.h"
 #include "capture/hotkey_text.h"
 #include "capture/save_format.h"
 #include "platform/controls.h"
@@ -109,6 +112,25 @@ public:
 
     static constexpr std::size_t kMostWaiting = 20;
 
+    // The hotkey chosen (nothing: none), and whether this program holds it
+    // (or has let it go only while it is being chosen).
+    std::optional<Hotkey> CurrentHotkey() const { return hotkey_; }
+    bool HotkeyHeld() const { return hotkeyRegistered_ || hotkeyPaused_; }
+    // While the user chooses a key, the key in force is let go, so pressed it
+    // reaches the window choosing instead of capturing; then it is taken again.
+    void PauseHotkey(bool paused);
+    // Takes `chosen` (nothing: no hotkey) as the capture hotkey at once and
+    // stores it; the old key is released only once the new one is held and
+    // stored, so on any failure the old one stays.
+    HotkeyChange ChangeHotkey(std::optional<Hotkey> chosen);
+
+    // The sound that ends a hotkey capture.
+    CaptureCue& Cue() { return cue_; }
+
+    // Opens the file manager on the folder the next capture goes to, with
+    // the last capture of this run selected when it is there.
+    void OpenCapturesFolder();
+
 private:
     struct Pressed {
         Start start;
@@ -136,9 +158,18 @@ private:
     void TellHeldMessages();
     std::wstring MessageFor(const CaptureProblem& problem) const;
 
-    // Registers `hotkey` for the main window, in place of the one it held;
-    // true when it is the program's now.
-    bool RegisterCaptureHotkey(const Hotkey& hotkey);
+    // Registers `hotkey` for the main window under `id`, named on the window
+    // for other copies; false, with the system's `error`, when it is not the
+    // program's now (the key held before, if any, named again).
+    bool HoldHotkey(const Hotkey& hotkey, WPARAM id, unsigned long& error);
+    // Names the key this program holds now on its main window, or none.
+    void NameHeldHotkey();
+    // Whether a running copy of this program holds the key.
+    static bool CopyHolds(const Hotkey& hotkey);
+    // The user is told `hotkey` does not capture here, once the window is on
+    // the screen; `onceOnly`: not again for a key another program holds that
+    // the user was told of before.
+    void NoteHotkeyTaken(const Hotkey& hotkey, bool onceOnly);
     bool HandleHotkeyMessage(UINT message, WPARAM wParam);
     void TellHotkeyTaken();
 
@@ -163,6 +194,13 @@ private:
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;
     bool hotkeyRegistered_ = false;
+    bool hotkeyPaused_ = false;
+    std::optional<Hotkey> hotkey_;
+    // Two ids take turns, so a new key is held before the old one goes.
+    WPARAM hotkeyId_ = kCaptureHotkeyId;
+    // The name of this run's last saved capture, as it was saved.
+    std::wstring lastSaved_;
+    CaptureCue cue_{settings_};
     // The key that is taken, until the user has been told, and whether
     // another copy of this program holds it.
     std::wstring takenHotkeyText_;

@@ -34,24 +34,29 @@ BOOL CALLBACK FindCopyHolding(HWND hwnd, LPARAM param) {
     return FALSE;
 }
 
-// Whether a running copy of this program holds the key.
-bool CopyHolds(const Hotkey& hotkey) {
+}  // namespace
+
+bool CaptureCommand::CopyHolds(const Hotkey& hotkey) {
     CopySearch search{PropertyValue(hotkey)};
     ::EnumWindows(FindCopyHolding, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
-}  // namespace
-
 void CaptureCommand::RegisterHotkey() {
     const std::wstring stored = ReadSetting(settings_.application, settings_.section,
                                             kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
     const auto hotkey = CaptureHotkeyFromSetting(stored);
+    hotkey_ = hotkey;
     if (!hotkey) return;  // turned off
-    if (RegisterCaptureHotkey(*hotkey)) return;
-    const std::wstring text = HotkeyText(*hotkey);
-    takenByCopy_ = CopyHolds(*hotkey);
-    if (!takenByCopy_) {
+    unsigned long error = 0;
+    hotkeyRegistered_ = HoldHotkey(*hotkey, hotkeyId_, error);
+    if (!hotkeyRegistered_) NoteHotkeyTaken(*hotkey, true);
+}
+
+void CaptureCommand::NoteHotkeyTaken(const Hotkey& hotkey, bool onceOnly) {
+    const std::wstring text = HotkeyText(hotkey);
+    takenByCopy_ = CopyHolds(hotkey);
+    if (onceOnly && !takenByCopy_) {
         const std::wstring told =
             ReadSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, L"");
         if (told == text) return;
@@ -60,27 +65,40 @@ void CaptureCommand::RegisterHotkey() {
     ::PostMessageW(window_.hwnd(), kMsgCaptureHotkeyTaken, 0, 0);
 }
 
-bool CaptureCommand::RegisterCaptureHotkey(const Hotkey& hotkey) {
-    UnregisterHotkey();
+bool CaptureCommand::HoldHotkey(const Hotkey& hotkey, WPARAM id, unsigned long& error) {
+    const HWND window = window_.hwnd();
     // Named before it is registered, so a copy starting at the same moment
     // that finds the key taken also finds who took it.
-    ::SetPropW(window_.hwnd(), kHotkeyProperty, PropertyValue(hotkey));
+    ::SetPropW(window, kHotkeyProperty, PropertyValue(hotkey));
+    ::SetLastError(ERROR_SUCCESS);
     // A held key repeats; one capture per press is what the user means.
-    hotkeyRegistered_ = ::RegisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId),
-                                         hotkey.modifiers | MOD_NOREPEAT, hotkey.key) != FALSE;
-    if (!hotkeyRegistered_) ::RemovePropW(window_.hwnd(), kHotkeyProperty);
-    return hotkeyRegistered_;
+    if (::RegisterHotKey(window, static_cast<int>(id), hotkey.modifiers | MOD_NOREPEAT,
+                         hotkey.key)) {
+        return true;
+    }
+    error = ::GetLastError();
+    NameHeldHotkey();  // the key held before, if any, is named again
+    return false;
+}
+
+void CaptureCommand::NameHeldHotkey() {
+    if (hotkeyRegistered_ && hotkey_) {
+        ::SetPropW(window_.hwnd(), kHotkeyProperty, PropertyValue(*hotkey_));
+    } else {
+        ::RemovePropW(window_.hwnd(), kHotkeyProperty);
+    }
 }
 
 void CaptureCommand::UnregisterHotkey() {
+    hotkeyPaused_ = false;
     if (!hotkeyRegistered_) return;
-    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(kCaptureHotkeyId));
-    ::RemovePropW(window_.hwnd(), kHotkeyProperty);
+    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(hotkeyId_));
     hotkeyRegistered_ = false;
+    NameHeldHotkey();
 }
 
 bool CaptureCommand::HandleHotkeyMessage(UINT message, WPARAM wParam) {
-    if (message == WM_HOTKEY && wParam == kCaptureHotkeyId) {
+    if (message == WM_HOTKEY && wParam == hotkeyId_) {
         Press(Start::Hotkey);
         return true;
     }

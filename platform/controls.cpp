@@ -1,10 +1,13 @@
 #include "platform/controls.h"
 
 #include <windowsx.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include "platform/application.h"
 #include "platform/file_pattern.h"
 #include "platform/form.h"
+#include "platform/system_library.h"
 
 namespace glint {
 
@@ -18,6 +21,20 @@ RECT TwipsToPixelRect(const Form& form, const TwipRect& rect) {
     const int left = form.ToPixels(rect.left);
     const int top = form.ToPixels(rect.top);
     return RECT{left, top, left + form.ToPixels(rect.width), top + form.ToPixels(rect.height)};
+}
+
+// Registers a class of the common controls. comctl32.dll is the one the
+// manifest chose, loaded already for the text boxes; it is asked for by name
+// only when it is not.
+bool RegisterCommonControl(DWORD classes) {
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    static const InitFn init = [] {
+        HMODULE module = ::GetModuleHandleW(L"comctl32.dll");
+        if (!module) module = LoadSystemLibrary(L"comctl32.dll");
+        return SystemFunction<InitFn>(module, "InitCommonControlsEx");
+    }();
+    const INITCOMMONCONTROLSEX wanted{sizeof(INITCOMMONCONTROLSEX), classes};
+    return init && init(&wanted);
 }
 
 }  // namespace
@@ -293,6 +310,23 @@ std::wstring FileListBox::SelectedName() const {
 
 void FileListBox::OnCommand(WORD notification) {
     if (notification == LBN_SELCHANGE && onSelectionChange) onSelectionChange();
+}
+
+bool HotkeyBox::CreateWindowFor(Form& form) {
+    if (!RegisterCommonControl(ICC_HOTKEY_CLASS)) return false;
+    if (!CreateChild(form, HOTKEY_CLASSW, L"", 0, WS_EX_CLIENTEDGE)) return false;
+    ::SendMessageW(hwnd_, HKM_SETHOTKEY, value_, 0);
+    return true;
+}
+
+std::uint16_t HotkeyBox::Value() const {
+    if (!hwnd_) return value_;
+    return static_cast<std::uint16_t>(::SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0) & 0xFFFF);
+}
+
+void HotkeyBox::SetValue(std::uint16_t value) {
+    value_ = value;
+    if (hwnd_) ::SendMessageW(hwnd_, HKM_SETHOTKEY, value, 0);
 }
 
 }  // namespace glint

@@ -1,11 +1,12 @@
 // The controls a form builds from its design table. Windowless controls
 // (labels, image boxes, lines) are drawn by their form after the backdrop, in
-// table order, and hit-tested by it for the mouse. Buttons, text boxes and
-// file lists are real child windows.
+// table order, and hit-tested by it for the mouse. Buttons, text boxes, file
+// lists and hotkey boxes are real child windows.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -184,6 +185,22 @@ private:
     // Adds the ordinary files `patterns[which]` finds that no earlier pattern matches.
     void AddMatches(const std::vector<const wchar_t*>& patterns, std::size_t which);
     std::vector<std::wstring> extraPatterns_;
+};
+
+class HotkeyBox : public ChildControl {
+public:
+    static constexpr ControlKind kKind = ControlKind::HotkeyBox;
+    explicit HotkeyBox(const ControlDesign& design) : ChildControl(design) {}
+    // The keys shown, as the control holds them: the virtual key in the low
+    // byte, its HOTKEYF_* modifiers in the high byte; 0 shows "None".
+    std::uint16_t Value() const;
+    void SetValue(std::uint16_t value);
+
+protected:
+    bool CreateWindowFor(Form& form) override;
+
+private:
+    std::uint16_t value_ = 0;
 };
 
 }  // namespace glint

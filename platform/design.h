@@ -54,6 +54,7 @@ enum class ControlKind {
     CommandButton,  // child window
     TextBox,        // child window, single line
     FileListBox,    // child window listing files that match a pattern
+    HotkeyBox,      // child window, the system's hotkey control: shows the keys pressed in it
 };
 
 enum class Alignment { Left, Centre, Right };

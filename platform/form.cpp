@@ -49,6 +49,8 @@ std::unique_ptr<Control> MakeControl(const ControlDesign& row) {
             return std::make_unique<TextBox>(row);
         case ControlKind::FileListBox:
             return std::make_unique<FileListBox>(row);
+        case ControlKind::HotkeyBox:
+            return std::make_unique<HotkeyBox>(row);
     }
     return nullptr;
 }

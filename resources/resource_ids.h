@@ -4,3 +4,4 @@
 #define IDI_GLINT 1
 #define IDR_TILE_GIF 101
 #define IDR_BANNER_BMP 102
+#define IDR_SHUTTER_WAV 103

@@ -43,10 +43,26 @@ glint_use_prefix() {
     WINEPREFIX="${1:-$glint_root/build/wine-prefix}"
     export WINEPREFIX WINEARCH=win64 WINEDEBUG="${WINEDEBUG:--all}"
     export WINEDLLOVERRIDES="mscoree,mshtml="
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    # A prefix whose making was cut short (no system.reg, or a failed
+    # wineboot) is made again from nothing, once; a second failure is told
+    # with wineboot's own words.
+    local attempt log
+    for attempt in 1 2; do
+        [ -f "$WINEPREFIX/system.reg" ] && break
+        rm -rf "$WINEPREFIX"
         mkdir -p "$WINEPREFIX"
-        wineboot -i >/dev/null 2>&1
-        wineserver -w
+        log="$(dirname "$WINEPREFIX")/$(basename "$WINEPREFIX").wineboot.log"
+        if ! wineboot -i >"$log" 2>&1 || ! wineserver -w >>"$log" 2>&1 ||
+            [ ! -f "$WINEPREFIX/system.reg" ]; then
+            echo "wine-session: making the prefix $WINEPREFIX failed (attempt $attempt):" >&2
+            grep -v '^ALSA lib' "$log" | tail -n 20 >&2
+            wineserver -k 2>/dev/null || true
+            rm -f "$WINEPREFIX/system.reg"
+        fi
+    done
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "wine-session: no prefix at $WINEPREFIX" >&2
+        return 1
     fi
     # Wine draws the caption buttons with Marlett; its data directory copy is
     # not found by Debian's Wine 8, so the prefix gets its own.
@@ -63,9 +79,13 @@ glint_use_prefix() {
 
 # The DPI Wine reports, read from the per-user desktop settings.
 glint_set_dpi() {
-    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${1:-96}" /f \
-        >/dev/null 2>&1
-    wineserver -w
+    local output
+    if ! output="$(wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "${1:-96}" /f 2>&1)" || ! wineserver -w; then
+        echo "wine-session: setting ${1:-96} dpi in $WINEPREFIX failed:" >&2
+        printf '%s\n' "$output" | grep -v '^ALSA lib' | tail -n 20 >&2
+        return 1
+    fi
 }
 
 glint_stop_wine() {

@@ -191,10 +191,17 @@ void StandInTest::PutUnderneath() {
 }
 
 ::testing::AssertionResult StandInTest::GameInFront() {
+    // Clicked, as a player puts it in front, on top of the other windows
+    // (where it shows on the screen at all).
+    ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    POINT middle{};
+    if (MiddleOnScreen(ClientOnScreen(standIn_->window()), middle)) ClickAt(middle);
     ::SetForegroundWindow(standIn_->window());
     // Raised again while Wine still settles the order of windows it has just
-    // shown or hidden (a menu that closed, say), which can put one back over it.
+    // shown or hidden (a menu that closed, say), which can put one back over
+    // it, and put in front again when a window activated late took its place.
     const bool inFront = WaitFor([&] {
+        if (::GetForegroundWindow() != standIn_->window()) ::SetForegroundWindow(standIn_->window());
         if (!IsAbove(standIn_->window(), glint_->main())) {
             ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0,
                            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -205,6 +212,13 @@ void StandInTest::PutUnderneath() {
         return ::testing::AssertionFailure()
                << (standIn_->HasForegroundAndKeyboard() ? "the stand-in is not above the main window"
                                                         : "the stand-in did not get the keyboard");
+    }
+    // And the screen shows it there: raised, it paints what was covered.
+    RECT shown{};
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    const RECT client = ClientOnScreen(standIn_->window());
+    if (::IntersectRect(&shown, &client, &screen) && SettledPattern(shown).data.empty()) {
+        return ::testing::AssertionFailure() << "the stand-in's picture did not show on the screen";
     }
     return ::testing::AssertionSuccess();
 }
@@ -232,9 +246,14 @@ void CaptureTest::StartGlint() {
 }
 
 void CaptureTest::TearDown() {
-    glint_.reset();
+    CloseGlint();
     pattern_.reset();
     settings::Clear();
+}
+
+void CaptureTest::CloseGlint() {
+    if (glint_) glint_->Close();
+    glint_.reset();
 }
 
 void CaptureTest::SetPrefix(const std::wstring& prefix) {

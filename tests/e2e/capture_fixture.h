@@ -86,6 +86,9 @@ protected:
     virtual bool ShowsUnderneath(const Pixels& screen) const;
 
     void StartGlint();
+    // Closed as a user would close it (see Glint::Close), before a restart
+    // and at the end of each test.
+    void CloseGlint();
     void SetPrefix(const std::wstring& prefix);
     // A double-click on the save-type label, as the mouse would send it.
     void DoubleClickSaveType();

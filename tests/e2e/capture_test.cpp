@@ -323,7 +323,7 @@ TEST_F(CaptureTest, ABusyClipboardAndAFailedSaveSayBoth) {
 }
 
 TEST_F(CaptureTest, ASaveTypeInTheWrongCaseNamesByTimeStamp) {
-    glint_.reset();
+    CloseGlint();
     settings::Write(L"LastSaveType", L"incremental");
     settings::Write(L"LastCaption", L"Case");
     StartGlint();

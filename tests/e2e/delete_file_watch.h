@@ -2,22 +2,19 @@
 //
 // A program's short-lived file (written, used and deleted within one command)
 // cannot be read reliably from outside by looking for it: by the time a reader
-// opens it, it may be gone. This watch attaches to the program as a debugger
-// and sets a breakpoint at the entry of the system's DeleteFileW, so the
-// program stops there, with the file still on disk, while the watch reads the
-// file. Then the program carries on as before. The program itself is not
-// changed in any way.
+// opens it, it may be gone. This watch stops the program at the entry of the
+// system's DeleteFileW (a BreakpointWatch), so the file is still on disk while
+// the watch reads it. Then the program carries on as before.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "breakpoint_watch.h"
 
 namespace e2e {
 
@@ -32,40 +29,18 @@ public:
 
     // Attaches to the process and waits until the breakpoint is in place.
     explicit DeleteFileWatch(DWORD processId);
-    // Takes the breakpoint out and detaches; the process runs on.
-    ~DeleteFileWatch();
     DeleteFileWatch(const DeleteFileWatch&) = delete;
     DeleteFileWatch& operator=(const DeleteFileWatch&) = delete;
 
     // Whether the breakpoint is in place; when not, `problem` says why.
-    bool Watching() const;
-    std::string problem() const;
+    bool Watching() const { return log_.watch().Watching() && log_.watch().Armed(0); }
+    std::string problem() const { return log_.watch().problem(); }
 
     // Every DeleteFileW call the process has made so far, in order.
-    std::vector<Deletion> Deletions() const;
+    std::vector<Deletion> Deletions() const { return log_.Calls(); }
 
 private:
-    void Run(DWORD processId);
-    bool Arm(bool armed);
-    void OnBreakpoint(DWORD threadId);
-    void OnSingleStep(DWORD threadId);
-
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    HANDLE ready_ = nullptr;
-
-    // Used by the watch's own thread only.
-    HANDLE process_ = nullptr;
-    std::uintptr_t target_ = 0;
-    std::uint8_t original_ = 0;
-    // Threads stepping over the breakpoint's instruction, after which it is
-    // set again.
-    std::vector<DWORD> stepping_;
-
-    mutable std::mutex mutex_;
-    bool watching_ = false;
-    std::string problem_;
-    std::vector<Deletion> deletions_;
+    CallLog<Deletion> log_;
 };
 
 }  // namespace e2e

@@ -44,7 +44,7 @@ protected:
     }
     bool ShowsUnderneath(const Pixels&) const override { return true; }
 
-    void PressHotkey() { PressKeys({VK_CONTROL, VK_SHIFT, VK_F12}); }
+    bool PressCaptureKey() { return PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12); }
 
     // The capture was saved as `name` and holds the game's client area.
     void ExpectGameSaved(const std::wstring& name) {
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(GameWindowTest, TheClientAreaByTheHotkeyAndByTheButton) {
     ASSERT_TRUE(GameInFront());
-    PressHotkey();
+    ASSERT_TRUE(PressCaptureKey());
     ExpectGameSaved(L"ZenthaPix0.bmp");
     EXPECT_TRUE(standIn_->HasForegroundAndKeyboard()) << "the game kept the keyboard";
 
@@ -82,9 +82,12 @@ TEST_F(GameWindowTest, TheClientAreaByTheHotkeyAndByTheButton) {
 
     // The button, pressed in the main window, brought in front of the game
     // as a click would: the game is the window that was in front before it.
+    // Moved over the game's client area, the main window is not in the capture.
     ASSERT_TRUE(GameInFront());
-    ::SetWindowPos(glint_->main(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(glint_->main(), HWND_TOP, kGame.left + 100, kGame.top + 100, 0, 0,
+                   SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(glint_->Activate());
+    ASSERT_TRUE(WaitFor([&] { return !::GetUpdateRect(glint_->main(), nullptr, FALSE); }));
     PressCapture();
     ExpectGameSaved(L"ZenthaPix1.bmp");
     EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"2"); }));
@@ -93,7 +96,7 @@ TEST_F(GameWindowTest, TheClientAreaByTheHotkeyAndByTheButton) {
 TEST_F(GameWindowTest, TheViewerStretchesACaptureOfAnySizeIntoItsBox) {
     namespace design = glint::frmPicView_design;
     ASSERT_TRUE(GameInFront());
-    PressHotkey();
+    ASSERT_TRUE(PressCaptureKey());
     ExpectGameSaved(L"ZenthaPix0.bmp");
 
     // View, Picture Viewer (the menu opens on it), and the one file chosen.
@@ -140,16 +143,16 @@ TEST_F(GameWindowChoiceTest, TheOptionsMenuChoiceIsStoredAndSurvivesARestart) {
     ASSERT_TRUE(WaitFor([&] { return settings::Read(L"CaptureArea") == L"Game window"; }))
         << "Options, Capture the Game Window, stored";
 
-    glint_.reset();
+    CloseGlint();
     StartGlint();
     ASSERT_TRUE(GameInFront());
-    PressHotkey();
+    ASSERT_TRUE(PressCaptureKey());
     ExpectGameSaved(L"ZenthaPix0.bmp");
 
     ASSERT_TRUE(glint_->ChooseMenuItem('O', 'T'));
     ASSERT_TRUE(WaitFor([&] { return settings::Read(L"CaptureArea") == L"Top-left 640 x 480"; }));
     ASSERT_TRUE(GameInFront());
-    PressHotkey();
+    ASSERT_TRUE(PressCaptureKey());
     ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
     // The whole rectangle again, the game's client area at its place in it.
     const Pixels saved = FileOf(directory_.File(L"ZenthaPix1.bmp"));
@@ -176,18 +179,18 @@ TEST_F(GameWindowChoiceTest, AnythingElseStoredIsTheTopLeftRectangle) {
         {"cut short, not terminated",
          [] { settings::WriteRaw(L"CaptureArea", REG_SZ, L"Game window", 10 * sizeof(wchar_t)); }},
     };
-    glint_.reset();
+    CloseGlint();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.store();
         StartGlint();
         ASSERT_TRUE(GameInFront());
-        PressHotkey();
+        ASSERT_TRUE(PressCaptureKey());
         ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
         const Pixels saved = FileOf(directory_.File(L"ZenthaPix0.bmp"));
         EXPECT_EQ(saved.width, kWidth);
         EXPECT_EQ(saved.height, kHeight);
-        glint_.reset();
+        CloseGlint();
         ::DeleteFileW(directory_.File(L"ZenthaPix0.bmp").c_str());
     }
     StartGlint();  // for the fixture's tear-down
@@ -237,14 +240,16 @@ TEST_F(GameWindowTest, WithoutAWindowToCaptureTheUserIsToldAndNothingIsSaved) {
         ASSERT_TRUE(c.arrange());
         const bool gameInFront = standIn_ && standIn_->HasForegroundAndKeyboard();
         if (c.hotkey) {
-            PressHotkey();
+            ASSERT_TRUE(PressCaptureKey());
         } else {
             PressCapture();
         }
         if (gameInFront) {
             ASSERT_TRUE(glint_->Settled());
             EXPECT_EQ(glint_->FindDialog(), nullptr) << "nothing while the game is in front";
-            ASSERT_TRUE(glint_->Activate());
+            // Activated, it shows the message held back at once, which may come
+            // to the front before the window is seen there.
+            ASSERT_TRUE(glint_->Activate() || glint_->FindDialog());
         }
         std::wstring message;
         ASSERT_TRUE(Said(message));
@@ -276,7 +281,7 @@ TEST_F(GamePartlyOffScreenTest, OnlyThePartOnTheScreenIsSaved) {
     int saved = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        glint_.reset();
+        CloseGlint();
         standIn_ = std::make_unique<StandIn>(c.client, true);
         ASSERT_TRUE(standIn_->Ready());
         const Pixels kept = SettledPattern(c.kept);
@@ -284,7 +289,7 @@ TEST_F(GamePartlyOffScreenTest, OnlyThePartOnTheScreenIsSaved) {
         settings::Write(L"CaptureArea", L"Game window");
         StartGlint();
         ASSERT_TRUE(GameInFront());
-        PressHotkey();
+        ASSERT_TRUE(PressCaptureKey());
         const std::wstring name = L"ZenthaPix" + std::to_wstring(saved++) + L".bmp";
         ASSERT_TRUE(Saved(name));
         ExpectSaved(name, kept);

@@ -5,6 +5,7 @@
 #include "platform/dib32.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <thread>
 
 namespace e2e {
@@ -303,6 +304,16 @@ DWORD Glint::ExitCode() const {
     return code;
 }
 
+bool Glint::Close() {
+    if (Exited()) return true;
+    for (int i = 0; i < 30; ++i) {
+        const HWND dialog = FindDialog();
+        if (!dialog || !Dismiss(dialog)) break;
+    }
+    ::PostMessageW(main_, WM_CLOSE, 0, 0);
+    return WaitForExit(5s);
+}
+
 bool Glint::Exited() const {
     return !process_ || ::WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
 }
@@ -421,16 +432,28 @@ INPUT MouseInput(POINT screen, DWORD flags) {
 
 }  // namespace
 
+bool MiddleOnScreen(const RECT& rect, POINT& middle) {
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    RECT shown{};
+    if (!::IntersectRect(&shown, &rect, &screen)) return false;
+    middle = POINT{(shown.left + shown.right) / 2, (shown.top + shown.bottom) / 2};
+    return true;
+}
+
+bool MovePointerTo(POINT screen) {
+    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
+    ::SendInput(1, &move, sizeof(INPUT));
+    return WaitFor([&] {
+        POINT now{};
+        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+    }, 5s);
+}
+
 bool ClickAt(POINT screen) {
     // The pointer first, and the press only once the system has it there:
     // a press sent in one batch with the move is sometimes taken by the
     // window the pointer came from, or lost.
-    INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
-    ::SendInput(1, &move, sizeof(INPUT));
-    const bool there = WaitFor([&] {
-        POINT now{};
-        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
-    }, 5s);
+    const bool there = MovePointerTo(screen);
     INPUT click[2] = {MouseInput(screen, MOUSEEVENTF_LEFTDOWN), MouseInput(screen, MOUSEEVENTF_LEFTUP)};
     ::SendInput(1, &click[0], sizeof(INPUT));
     ::SendInput(1, &click[1], sizeof(INPUT));
@@ -507,6 +530,55 @@ void PressKeys(std::initializer_list<WORD> keys) {
     for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
     for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
     ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+namespace {
+
+INT_PTR CountOn(HWND window, const wchar_t* property) {
+    return reinterpret_cast<INT_PTR>(::GetPropW(window, property));
+}
+
+bool IsStandIn(HWND window) {
+    wchar_t name[32] = L"";
+    return ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"GlintE2EStandIn") == 0;
+}
+
+}  // namespace
+
+bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
+    const HWND front = ::GetForegroundWindow();
+    // The player's pointer rests on the game. Wine holds the keyboard's input
+    // back while the pointer rests where a window lay whose process has ended
+    // since (an earlier test's program), until the pointer moves: so it moves
+    // even when it is there already, a pixel aside and back. A window in
+    // front that shows nowhere leaves the pointer where it is.
+    RECT rect{};
+    POINT middle{};
+    const bool there = !::GetWindowRect(front, &rect) || !MiddleOnScreen(rect, middle) ||
+                       (MovePointerTo(POINT{middle.x + 1, middle.y}) && MovePointerTo(middle));
+    std::vector<INPUT> inputs;
+    for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, 0));
+    inputs.push_back(KeyInput(key, 0));
+    inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
+    for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
+    const bool standIn = IsStandIn(front);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const INT_PTR downs = CountOn(front, kKeyDownsProperty);
+        const INT_PTR ups = CountOn(front, kKeyUpsProperty);
+        const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        if (sent != inputs.size()) return false;
+        if (!standIn || modifiers.size() == 0) return there;
+        // The modifiers' releases come last and always reach the window in
+        // front: once they are there, so is everything before them.
+        const auto modifierCount = static_cast<INT_PTR>(modifiers.size());
+        if (!WaitFor([&] { return CountOn(front, kKeyUpsProperty) >= ups + modifierCount; })) {
+            return false;
+        }
+        const bool keyReachedIt = CountOn(front, kKeyDownsProperty) > downs &&
+                                  CountOn(front, kLastKeyDownProperty) == key;
+        if (!keyReachedIt) return there;
+    }
+    return false;
 }
 
 std::string Narrow(const std::wstring& text) {

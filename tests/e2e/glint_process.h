@@ -103,6 +103,10 @@ public:
 
     RECT ClientOnScreen() const;
     bool WaitForExit(std::chrono::milliseconds timeout = 10s);
+    // Closes the program as a user would: its messages answered, then the
+    // main window's close box. True once it has ended. (Ended from outside
+    // while it has the keyboard, Wine holds the next program's keys back.)
+    bool Close();
     bool Exited() const;
     // How many processes the program started are running now.
     int StartedProcesses() const;
@@ -149,6 +153,12 @@ private:
 // the game in front, or for any program under the capture rectangle.
 // `framed`, the rectangle is the client area of a window with a title bar
 // and a sizing frame.
+// Properties of the stand-in's window: how many key presses and releases it
+// was given, and the last key pressed.
+inline constexpr wchar_t kKeyDownsProperty[] = L"KeyDowns";
+inline constexpr wchar_t kKeyUpsProperty[] = L"KeyUps";
+inline constexpr wchar_t kLastKeyDownProperty[] = L"LastKeyDown";
+
 class StandIn {
 public:
     explicit StandIn(const RECT& rect, bool framed = false);
@@ -201,9 +211,20 @@ bool HotkeyIsTaken(UINT modifiers, UINT key);
 
 // Real keyboard input: each key pressed in order, then released in reverse.
 void PressKeys(std::initializer_list<WORD> keys);
+// A hotkey as a player presses it, the pointer resting on the window in
+// front: the modifiers and the key pressed, then released in reverse. With a
+// stand-in in front, pressed again when the key reached the stand-in itself
+// (Wine now and then loses the modifiers on the way, when it takes the key
+// state from the X server). False when the pointer did not get there, the
+// keys were not sent, or (stand-in) never became the hotkey.
+bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key);
 // A real left click at a point of the screen; false when the pointer did not
 // get there.
 bool ClickAt(POINT screen);
+// Moves the pointer there; false when it did not get there.
+bool MovePointerTo(POINT screen);
+// The middle of the part of `rect` on the screen; false when none of it is.
+bool MiddleOnScreen(const RECT& rect, POINT& middle);
 // Puts any window in front and waits until it is the foreground window.
 bool BringToFront(HWND window);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "capture/capture_hotkey.h"
 #include "capture_fixture.h"
 
 namespace e2e {
@@ -44,10 +45,9 @@ protected:
                 RECT r{};
                 ::GetWindowRect(glint_->main(), &r);
                 return r.left == place.x && r.top == place.y &&
-                       !::GetUpdateRect(glint_->main(), nullptr, FALSE) &&
-                       !::GetUpdateRect(pattern_->hwnd(), nullptr, FALSE);
+                       !::GetUpdateRect(glint_->main(), nullptr, FALSE);
             })) {
-            return ::testing::AssertionFailure() << "the main window did not settle at its place";
+            return ::testing::AssertionFailure() << "the main window did not move";
         }
         return ::testing::AssertionSuccess();
     }
@@ -56,7 +56,7 @@ protected:
 TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     ASSERT_TRUE(GameInFront());
     const INT_PTR deactivations = GameDeactivations();
-    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
     EXPECT_TRUE(standIn_->HasForegroundAndKeyboard()) << "the game kept the foreground";
@@ -72,7 +72,7 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     ::CloseClipboard();
 
     // The same naming and counter as the button.
-    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
     EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
     PressCapture();
@@ -91,7 +91,7 @@ TEST_F(HotkeyTest, TheGameStaysAboveTheMainWindow) {
     RECT underTheGame{};
     ASSERT_TRUE(::IntersectRect(&underTheGame, &main, &kGame));
     for (int i = 0; i < 3; ++i) {
-        PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+        ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
         const std::wstring name = L"ZenthaPix" + std::to_wstring(i) + L".bmp";
         ASSERT_TRUE(Saved(name));
         ExpectSavedPattern(name);  // without the part of the main window shown there
@@ -155,9 +155,13 @@ TEST_F(HotkeyTest, WithNothingOfOursInTheRectangleNothingMoves) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(MainAt(c.place));
         ASSERT_TRUE(GameInFront());
+        if (!c.shows) {
+            // Where it was, the screen shows what lies underneath again.
+            ASSERT_FALSE(SettledPattern(kRegion).data.empty()) << "the rectangle did not settle";
+        }
         const INT_PTR deactivations = GameDeactivations();
         PlaceWatch watch(glint_->main());
-        PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+        ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
         std::this_thread::sleep_for(100ms);  // not answering, as said above
         const std::wstring name = L"ZenthaPix" + std::to_wstring(saved++) + L".bmp";
         ASSERT_TRUE(Saved(name));
@@ -178,7 +182,7 @@ TEST_F(HotkeyTest, TenPressesAHundredMillisecondsApartGiveTenFiles) {
     // pattern under the main window is this thread's, so it goes on painting
     // meanwhile.
     for (int i = 0; i < 10; ++i) {
-        PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+        ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
         WaitFor([] { return false; }, 100ms);
     }
     std::vector<std::wstring> expected;
@@ -194,13 +198,17 @@ TEST_F(HotkeyTest, TenPressesAHundredMillisecondsApartGiveTenFiles) {
 
 // Presses wait while a message of a capture is shown, twenty at the most;
 // once it is closed they are captured one after the other, and the user is
-// told of the ones beyond.
+// told of the ones beyond. The presses are the system's own message for the
+// key, posted as it posts them, so that exactly 25 arrive.
 TEST_F(HotkeyTest, PressesBeyondTwentyWaitingAreToldAndNotTaken) {
     SetPrefix(L"a|b");
     PressCapture();
     const HWND message = glint_->WaitForDialog();
     ASSERT_NE(message, nullptr) << "the failed capture's message";
-    for (int i = 0; i < 25; ++i) PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    for (int i = 0; i < 25; ++i) {
+        ::PostMessageW(glint_->main(), WM_HOTKEY, glint::kCaptureHotkeyId,
+                       MAKELPARAM(MOD_CONTROL | MOD_SHIFT, VK_F12));
+    }
     ASSERT_TRUE(glint_->Settled()) << "the presses reached the program";
     SetPrefix(L"Z");
     ASSERT_TRUE(Glint::Dismiss(message));
@@ -222,7 +230,7 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
     ASSERT_TRUE(GameInFront());
     const INT_PTR deactivations = GameDeactivations();
     for (int i = 0; i < 2; ++i) {
-        PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+        ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
         ASSERT_TRUE(glint_->Settled());
         EXPECT_EQ(glint_->FindDialog(), nullptr) << "no message while the game is in front";
     }
@@ -230,7 +238,9 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
     EXPECT_EQ(GameDeactivations(), deactivations) << "the game was never deactivated";
     EXPECT_TRUE(directory_.Files().empty());
 
-    ASSERT_TRUE(glint_->Activate());
+    // Activated, it shows the message held back at once, which may come
+    // to the front before the window is seen there.
+    ASSERT_TRUE(glint_->Activate() || glint_->FindDialog());
     std::wstring message;
     ASSERT_TRUE(Said(message));
     SCOPED_TRACE(Narrow(message));
@@ -241,7 +251,7 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
     EXPECT_EQ(glint_->FindDialog(), nullptr) << "told once";
 
     // With the main window in front, the hotkey is like the button: at once.
-    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     ASSERT_TRUE(Said(message));
     EXPECT_EQ(message.find(L"The capture could not be saved as \"a|b0.bmp\""), 0u)
         << Narrow(message);
@@ -258,18 +268,20 @@ TEST_F(HotkeyTest, ASecondCopyFindsTheKeyHeldByTheFirst) {
         << Narrow(text);
     EXPECT_EQ(text.find(L"another program"), std::wstring::npos) << Narrow(text);
     EXPECT_TRUE(Glint::Dismiss(notice));
+    EXPECT_TRUE(second.Settled()) << "the second copy's main window took the notice's place";
     EXPECT_EQ(settings::Read(L"CaptureHotkeyTaken"), std::nullopt)
         << "not remembered: the next second copy is told again";
 
     // The first copy still captures with it.
     ASSERT_TRUE(GameInFront());
-    PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     EXPECT_TRUE(Saved(L"ZenthaPix0.bmp"));
     EXPECT_TRUE(elsewhere.Files().empty());
+    EXPECT_TRUE(second.Close());
 }
 
 TEST_F(HotkeyTest, AKeyHeldByAnotherProgramLeavesTheButtonWorkingAndIsToldOnce) {
-    glint_.reset();
+    CloseGlint();
     HeldHotkey held(kCtrlShift, VK_F12);
     ASSERT_TRUE(held.held());
     StartGlint();
@@ -282,13 +294,13 @@ TEST_F(HotkeyTest, AKeyHeldByAnotherProgramLeavesTheButtonWorkingAndIsToldOnce) 
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp")) << "the button works";
 
     // Told once for this key: the next start says nothing.
-    glint_.reset();
+    CloseGlint();
     StartGlint();
     PressCapture();
     EXPECT_TRUE(Saved(L"ZenthaPix0.bmp")) << "no message this time";
 
     // Another key, taken too, is told again.
-    glint_.reset();
+    CloseGlint();
     HeldHotkey pause(0, VK_PAUSE);
     settings::Write(L"CaptureHotkey", L"Pause");
     StartGlint();
@@ -321,7 +333,7 @@ TEST_F(HotkeyTest, StoredValuesFromOnToOffToGarbage) {
          [] { settings::WriteRaw(L"CaptureHotkey", REG_SZ, L"F9xx", 2 * sizeof(wchar_t)); }, 0,
          VK_F9},
     };
-    glint_.reset();
+    CloseGlint();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings::Clear();
@@ -335,7 +347,7 @@ TEST_F(HotkeyTest, StoredValuesFromOnToOffToGarbage) {
         }
         ASSERT_TRUE(glint_->Settled());
         EXPECT_EQ(glint_->FindDialog(), nullptr) << "no notice: the key was free";
-        glint_.reset();
+        CloseGlint();
         if (c.key) {
             EXPECT_FALSE(HotkeyIsTaken(c.modifiers, c.key)) << "given back at close";
         }

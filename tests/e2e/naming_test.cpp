@@ -80,7 +80,7 @@ TEST_F(NamingTest, ARestartLeavesEarlierCapturesAsTheyAreAndGoesOnAfterThem) {
     for (const std::wstring& name : directory_.Files()) before[name] = IdentityOf(directory_.File(name));
     ASSERT_EQ(before.size(), 6u);
 
-    glint_.reset();
+    CloseGlint();
     StartGlint();
     EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"0"); }))
         << "the counter starts at 0 again";

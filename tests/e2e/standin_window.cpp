@@ -53,8 +53,27 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SetPropW(hwnd, L"Deactivations", reinterpret_cast<HANDLE>(count + 1));
             }
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP: {
+            // Counted where another process can read it: a capture key the
+            // system took as a hotkey never comes here as a key press.
+            const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+            const wchar_t* name = down ? e2e::kKeyDownsProperty : e2e::kKeyUpsProperty;
+            const auto count = reinterpret_cast<INT_PTR>(::GetPropW(hwnd, name));
+            ::SetPropW(hwnd, name, reinterpret_cast<HANDLE>(count + 1));
+            if (down) {
+                ::SetPropW(hwnd, e2e::kLastKeyDownProperty,
+                           reinterpret_cast<HANDLE>(static_cast<INT_PTR>(wParam)));
+            }
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+        }
         case WM_DESTROY:
             ::RemovePropW(hwnd, L"Deactivations");
+            ::RemovePropW(hwnd, e2e::kKeyDownsProperty);
+            ::RemovePropW(hwnd, e2e::kKeyUpsProperty);
+            ::RemovePropW(hwnd, e2e::kLastKeyDownProperty);
             ::PostQuitMessage(0);
             return 0;
         default:

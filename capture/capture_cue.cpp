@@ -1,0 +1,28 @@
+#include "capture/capture_cue.h"
+
+#include "platform/sound.h"
+#include "resources/resource_ids.h"
+
+namespace glint {
+
+CaptureCue::CaptureCue(SettingsPlace settings)
+    : settings_(settings),
+      soundOn_(CaptureSoundFromSetting(ReadSetting(settings.application, settings.section,
+                                                   kKeyCaptureSound, kCaptureSoundOn))) {}
+
+unsigned long CaptureCue::SetSoundOn(bool on) {
+    soundOn_ = on;
+    return WriteSetting(settings_.application, settings_.section, kKeyCaptureSound,
+                        on ? kCaptureSoundOn : kCaptureSoundOff);
+}
+
+void CaptureCue::HotkeyCaptureEnded(bool saved) const {
+    if (!soundOn_) return;
+    if (saved) {
+        sound::PlayResource(IDR_SHUTTER_WAV);
+    } else {
+        sound::PlayError();
+    }
+}
+
+}  // namespace glint

@@ -1,0 +1,92 @@
+// The captures folder command: the system's file manager on the folder the
+// next capture goes to, with the last capture of this run selected when it
+// lies there and is still there.
+#include <vector>
+
+#include "capture/capture_command.h"
+#include "capture/capture_naming.h"
+#include "platform/message_box.h"
+#include "platform/shell_folder.h"
+
+namespace glint {
+
+namespace {
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+
+// The full path of `path` (resolved against the current folder, or the
+// current folder of its drive), without a trailing separator unless it is a
+// root; empty with `error` set when the system cannot make one.
+std::wstring FullPath(const std::wstring& path, unsigned long& error) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                                buffer.data(), nullptr);
+        if (length == 0) {
+            error = ::GetLastError();
+            return {};
+        }
+        if (length < buffer.size()) {
+            std::wstring full(buffer.data(), length);
+            while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') &&
+                   FolderOf(full) != full) {
+                full.pop_back();
+            }
+            return full;
+        }
+        buffer.resize(length + 1);
+    }
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+void CaptureCommand::OpenCapturesFolder() {
+    const HWND owner = window_.hwnd();
+    // Counter and time-stamp names add no folder: the prefix's is the folder
+    // of every next capture.
+    const std::wstring next = CounterFileName(controls_.prefix.Text(), L"0", kBmpExtension);
+    const std::wstring named(FolderOf(next));
+    unsigned long error = 0;
+    const std::wstring folder = FullPath(named.empty() ? L"." : named, error);
+    if (folder.empty()) {
+        ShowError(owner, L"The folder " + Quoted(named) + L" of the file-name prefix is not a "
+                         L"folder name Windows can use.", error);
+        return;
+    }
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        ShowError(owner, L"The captures go to the folder " + Quoted(folder) +
+                         L", which does not exist. Nothing was opened.", ::GetLastError());
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ShowError(owner, L"The captures are to go to " + Quoted(folder) +
+                         L", which is a file, not a folder. Nothing was opened.", 0);
+        return;
+    }
+    if (!lastSaved_.empty()) {
+        unsigned long ignored = 0;
+        const std::wstring last = FullPath(lastSaved_, ignored);
+        // A capture moved or deleted since, or saved elsewhere under an older
+        // prefix, leaves the folder to open on its own.
+        if (!last.empty() && SamePath(std::wstring(FolderOf(last)), folder) && IsFile(last) &&
+            ShowFileInFolder(last) == ERROR_SUCCESS) {
+            return;
+        }
+    }
+    if (const unsigned long failed = OpenFolderWindow(owner, folder)) {
+        ShowError(owner, L"The folder " + Quoted(folder) + L" could not be opened.", failed);
+    }
+}
+
+}  // namespace glint
