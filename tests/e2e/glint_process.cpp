@@ -387,6 +387,8 @@ BOOL CALLBACK CountWindow(HWND hwnd, LPARAM param) {
 bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
     if (!Activate()) return false;
     PressKeys({VK_MENU, menuKey});
+    // The item's key once the menu is open, so that it reaches the menu.
+    if (!WaitFor([&] { return TopWindow(L"#32768") != nullptr; })) return false;
     PressKeys({itemKey});
     return true;
 }
