@@ -52,6 +52,12 @@ bool IsFile(const std::wstring& path) {
 
 void CaptureCommand::OpenCapturesFolder() {
     const HWND owner = window_.hwnd();
+    // The last capture may still be being saved: its file is the one to
+    // select, and how its saving ended is told first, in press order.
+    if (saves_ && saves_->Busy() && !capturing_) {
+        saves_->Wait();
+        RunPending();
+    }
     // Counter and time-stamp names add no folder: the prefix's is the folder
     // of every next capture.
     const std::wstring next = CounterFileName(controls_.prefix.Text(), L"0", kBmpExtension);

@@ -140,13 +140,15 @@ void JobQueue::DeliverResults() {
     }
 }
 
-void JobQueue::Finish() {
-    {
-        Locked locked(shared_->lock);
-        while (!shared_->waiting.empty() || shared_->running) {
-            ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
-        }
+void JobQueue::Wait() {
+    Locked locked(shared_->lock);
+    while (!shared_->waiting.empty() || shared_->running) {
+        ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
     }
+}
+
+void JobQueue::Finish() {
+    Wait();
     DeliverResults();
 }
 

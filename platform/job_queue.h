@@ -33,9 +33,11 @@ public:
     void Submit(Work work);
     // On the window's thread: runs the results that are ready, oldest first.
     void DeliverResults();
-    // On the window's thread: waits until every job handed over is done,
-    // then runs their results, oldest first. Nothing is posted after this
-    // for those jobs.
+    // On the window's thread: waits until every job handed over is done;
+    // their results are still to run (DeliverResults).
+    void Wait();
+    // Waits as Wait does, then runs the results, oldest first. Nothing is
+    // posted after this for those jobs.
     void Finish();
     // Jobs handed over whose results have not run yet.
     bool Busy() const;

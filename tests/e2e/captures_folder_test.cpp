@@ -248,6 +248,20 @@ TEST_F(CapturesFolderTest, OpensTheCurrentFolderAndSelectsTheLastCapture) {
                       directory_.path()));
 }
 
+TEST_F(CapturesFolderTest, ChosenWhileTheLastCaptureIsSavedItSelectsThatCapture) {
+    // As PNG, whose file is written a while after the window is back.
+    ASSERT_TRUE(glint_->ChooseMenuItem('O', 'P'));
+    ASSERT_TRUE(WaitFor([] { return settings::Read(L"SaveFormat") == L"PNG"; }));
+    const DWORD sequence = ::GetClipboardSequenceNumber();
+    PressCapture();
+    ASSERT_TRUE(WaitFor([&] {
+        return ::GetClipboardSequenceNumber() != sequence && ::IsWindowVisible(glint_->main()) &&
+               !::IsIconic(glint_->main());
+    })) << "the capture was not taken";
+    EXPECT_TRUE(Opens(ShellCall::OpenAndSelect, directory_.File(L"ZenthaPix0.png"),
+                      directory_.path()));
+}
+
 TEST_F(CapturesFolderTest, ThePrefixsFolderIsTheOneOpened) {
     PressCapture();
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
