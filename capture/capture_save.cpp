@@ -179,6 +179,8 @@ void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start) {
         controls_.counter.SetCaption(CounterText(*outcome.counter));
     }
     const CaptureProblem& problem = outcome.problem;
+    // The name it was saved under: the first one free.
+    if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
     if (start == Start::Button) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
         return;
