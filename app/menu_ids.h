@@ -6,14 +6,15 @@ namespace glint {
 enum MenuId : unsigned {
     kMnuToolsPix = 101,
     kMnuToolExit = 102,
+    kMnuHelpContents = 201,
+    kMnuViewBrowser = 202,
+    kMnuHelpAbout = 203,
+    // The Options menu: the capture area's items, the save format's, the
+    // hotkey's, then the captures folder's.
     kMnuOptionsTopLeft = 301,
     kMnuOptionsGameWindow = 302,
     kMnuOptionsSaveBmp = 303,
     kMnuOptionsSavePng = 304,
-    kMnuHelpContents = 201,
-    kMnuViewBrowser = 202,
-    kMnuHelpAbout = 203,
-    // The Options menu: the hotkey's items, then the captures folder's.
     kMnuOptionsHotkey = 311,
     kMnuOptionsSound = 312,
     kMnuOptionsFolder = 321,
