@@ -83,6 +83,7 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     const GameWindowArea area = AreaFor(pressed);
     CaptureProblem problem;
     saving_ = pressed.start;
+    savingBehindGame_ = keepFront;
     handedToSaves_ = false;
     if (area.problem != CaptureStep::None) {
         problem.failed = area.problem;

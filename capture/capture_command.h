@@ -146,7 +146,9 @@ private:
     CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
     // Hands the capture to the save thread; it tells how it ended itself.
     CaptureProblem Save(const Picture& picture, ClipboardKept clipboard);
-    void SaveDone(const SaveOutcome& outcome, Start start);
+    // `gameInFront`: a press by the hotkey that left another program in
+    // front.
+    void SaveDone(const SaveOutcome& outcome, Start start, bool gameInFront);
 
     // Where every capture by the hotkey ends, saved or not. `quietly`: another
     // program was in front, so nothing may take the keyboard from it.
@@ -188,8 +190,9 @@ private:
     // counter as they leave it; made with the first capture.
     std::unique_ptr<JobQueue> saves_;
     std::shared_ptr<CounterChain> counterChain_;
-    Start saving_ = Start::Button;  // the press of the capture being taken
-    bool handedToSaves_ = false;    // its save is under way
+    Start saving_ = Start::Button;   // the press of the capture being taken
+    bool savingBehindGame_ = false;  // another program kept the front at it
+    bool handedToSaves_ = false;     // its save is under way
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;

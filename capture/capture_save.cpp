@@ -166,15 +166,17 @@ CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipbo
     }
     saves_->WaitForRoom(kMostSavesWaiting);
     const Start start = saving_;
-    saves_->Submit([this, request, chain = counterChain_, start] {
+    const bool gameInFront = savingBehindGame_;
+    saves_->Submit([this, request, chain = counterChain_, start, gameInFront] {
         auto outcome = std::make_shared<SaveOutcome>(SaveCapture(*request, *chain));
-        return std::function<void()>([this, outcome, start] { SaveDone(*outcome, start); });
+        return std::function<void()>(
+            [this, outcome, start, gameInFront] { SaveDone(*outcome, start, gameInFront); });
     });
     handedToSaves_ = true;
     return CaptureProblem{};
 }
 
-void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start) {
+void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start, bool gameInFront) {
     if (outcome.counter && window_.IsOpen()) {
         controls_.counter.SetCaption(CounterText(*outcome.counter));
     }
@@ -185,9 +187,11 @@ void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
         return;
     }
-    // By the hotkey: nothing may take the keyboard from the program in front
-    // now, when the file is saved.
-    const bool quietly = !IsThisProgramsWindow(::GetForegroundWindow());
+    // By the hotkey with the game in front: nothing may take the keyboard
+    // from it, unless the user has come to this program since. With this
+    // program in front it is told at once, as the button's: the window
+    // restored may not be active again yet.
+    const bool quietly = gameInFront && !IsThisProgramsWindow(::GetForegroundWindow());
     if (problem.failed == CaptureStep::None) {
         HotkeyCaptureSaved(problem, quietly);
     } else {
