@@ -133,7 +133,8 @@ std::string ReadText(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys) {
+// `inFront` tells whether the window in front had the X keyboard for them.
+bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, bool& inFront) {
     std::string line;
     for (WORD key : keys) {
         const std::string name = XKeyName(key);
@@ -149,8 +150,9 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys) {
                               std::to_wstring(next++);
     const std::wstring part = stem + L".part", request = stem + L".keys", done = stem + L".done",
                        error = stem + L".error";
-    // The keys go where the X server has its keyboard focus; Wine's window
-    // in front gets it first, as the X focus does not always follow it.
+    // Wine hands a key on to the thread whose window has the X server's
+    // keyboard focus, to that thread's focus window: the window in front
+    // gets the X focus first, as it does not always follow inside Wine.
     const auto window = reinterpret_cast<std::uintptr_t>(
         ::GetPropW(::GetForegroundWindow(), L"__wine_x11_whole_window"));
     {
@@ -169,14 +171,15 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys) {
         return Fail("the key presser gave no answer within 30 s to " + line);
     }
     const bool pressed = !Exists(error);
-    const std::string why = pressed ? "" : ReadText(error);
+    const std::string why = ReadText(pressed ? done : error);
+    inFront = pressed && why.empty();
     ::DeleteFileW(done.c_str());
     ::DeleteFileW(error.c_str());
     if (!pressed) return Fail("the key presser could not press " + line + ": " + why);
     // The X server has them; the system takes them from there in a moment.
     if (!WaitFor([&] { return watch.SawReleased(keys); }, 10s)) {
         return Fail("the X server pressed " + line + ", but within 10 s the system did not "
-                    "take all their releases");
+                    "take all their releases" + (why.empty() ? "" : "; " + why));
     }
     return true;
 }
@@ -202,7 +205,8 @@ INPUT KeyInput(WORD key, DWORD flags) {
     return input;
 }
 
-bool SendKeys(const std::vector<WORD>& keys) {
+bool SendKeys(const std::vector<WORD>& keys, bool& inFront) {
+    inFront = true;
     std::vector<INPUT> inputs;
     for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
     for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
@@ -211,9 +215,9 @@ bool SendKeys(const std::vector<WORD>& keys) {
     return true;
 }
 
-bool Press(const std::vector<WORD>& keys) {
+bool Press(const std::vector<WORD>& keys, bool& inFront) {
     const std::wstring folder = KeysFolder();
-    return folder.empty() ? SendKeys(keys) : PressOnDisplay(folder, keys);
+    return folder.empty() ? SendKeys(keys, inFront) : PressOnDisplay(folder, keys, inFront);
 }
 
 INT_PTR CountOn(HWND window, const wchar_t* property) {
@@ -231,7 +235,10 @@ void ReportKeyProblemsWith(void (*report)(const std::string& problem)) {
     gReport = report ? report : ToStandardError;
 }
 
-bool PressKeys(std::initializer_list<WORD> keys) { return Press(std::vector<WORD>(keys)); }
+bool PressKeys(std::initializer_list<WORD> keys) {
+    bool inFront = false;
+    return Press(std::vector<WORD>(keys), inFront);
+}
 
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     const HWND front = ::GetForegroundWindow();
@@ -250,8 +257,11 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     const INT_PTR ups = CountOn(front, kKeyUpsProperty);
     std::vector<WORD> keys(modifiers);
     keys.push_back(key);
-    if (!Press(keys)) return false;
-    if (!IsStandIn(front) || modifiers.size() == 0) return true;
+    bool inFront = false;
+    if (!Press(keys, inFront)) return false;
+    // A stand-in without the X keyboard (Wine unmaps a window off every
+    // monitor) is not given the keys, whatever comes of them.
+    if (!IsStandIn(front) || modifiers.size() == 0 || !inFront) return true;
     // The stand-in is given the modifiers' releases whatever comes of the
     // key; once it has them, it has had the key too, if it was given it.
     const auto modifierCount = static_cast<INT_PTR>(modifiers.size());

@@ -8,7 +8,8 @@ Until it is stopped, it takes every NAME.keys that appears in FOLDER: a line
 "window ID" naming the X window to give the keyboard to first (0 for none),
 then a line "keys NAME..." of X key names (Control_L Shift_L F12), pressed in
 that order and released in reverse. It answers with NAME.done once the X
-server has them all, or with NAME.error saying why not, each written under
+server has them all (holding a note when the window could not have the
+keyboard), or with NAME.error saying why not, each written under
 another name and renamed when complete, and deletes NAME.keys. It writes
 FOLDER/ready once it has the display. scripts/e2e runs it beside the test
 program.
@@ -121,13 +122,17 @@ def serve(folder):
                 with open(request) as f:
                     lines = dict(line.split(" ", 1) for line in f.read().splitlines() if " " in line)
                 window = int(lines.get("window", "0"), 0)
+                # A window that cannot have it (off every monitor, Wine has
+                # it unmapped) leaves the focus where it is: the keys still
+                # reach the system, for a hotkey, say. The answer says so.
+                note = ""
                 if window:
                     problem = keyboard.focus(window)
                     if problem:
-                        raise RuntimeError("the X window 0x%x could not have the keyboard: %s"
-                                           % (window, problem))
+                        note = "the X window 0x%x could not have the keyboard: %s" % (
+                            window, problem)
                 keyboard.press(lines.get("keys", "").split())
-                answer(stem, ".done", "")
+                answer(stem, ".done", note)
             except Exception as problem:  # the test reads why
                 answer(stem, ".error", "%s: %s" % (type(problem).__name__, problem))
             os.remove(request)
