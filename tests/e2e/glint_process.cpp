@@ -5,8 +5,6 @@
 #include "platform/dib32.h"
 
 #include <algorithm>
-#include <cwchar>
-#include <thread>
 
 namespace e2e {
 
@@ -385,12 +383,10 @@ BOOL CALLBACK CountWindow(HWND hwnd, LPARAM param) {
 }  // namespace
 
 bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
-    if (!Activate()) return false;
-    PressKeys({VK_MENU, menuKey});
+    if (!Activate() || !PressKeys({VK_MENU, menuKey})) return false;
     // The item's key once the menu is open, so that it reaches the menu.
     if (!WaitFor([&] { return TopWindow(L"#32768") != nullptr; })) return false;
-    PressKeys({itemKey});
-    return true;
+    return PressKeys({itemKey});
 }
 
 HWND Glint::TopWindow(const wchar_t* className) const {
@@ -462,31 +458,6 @@ bool ClickAt(POINT screen) {
     return there;
 }
 
-namespace {
-
-// The grey navigation keys, which a keyboard sends as extended keys; without
-// the flag they read as the number pad's.
-bool IsExtendedKey(WORD key) {
-    switch (key) {
-        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME:
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-        case VK_INSERT: case VK_DELETE:
-            return true;
-        default:
-            return false;
-    }
-}
-
-INPUT KeyInput(WORD key, DWORD flags) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = flags | (IsExtendedKey(key) ? KEYEVENTF_EXTENDEDKEY : 0);
-    return input;
-}
-
-}  // namespace
-
 bool Glint::Settled() const {
     const HWND box = PrefixBox();
     if (!box) return false;
@@ -525,62 +496,6 @@ HeldHotkey::~HeldHotkey() {
 bool HotkeyIsTaken(UINT modifiers, UINT key) {
     HeldHotkey probe(modifiers, key);
     return !probe.held();
-}
-
-void PressKeys(std::initializer_list<WORD> keys) {
-    std::vector<INPUT> inputs;
-    for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
-    for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
-    ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
-
-namespace {
-
-INT_PTR CountOn(HWND window, const wchar_t* property) {
-    return reinterpret_cast<INT_PTR>(::GetPropW(window, property));
-}
-
-bool IsStandIn(HWND window) {
-    wchar_t name[32] = L"";
-    return ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"GlintE2EStandIn") == 0;
-}
-
-}  // namespace
-
-bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
-    const HWND front = ::GetForegroundWindow();
-    // The player's pointer rests on the game. Wine holds the keyboard's input
-    // back while the pointer rests where a window lay whose process has ended
-    // since (an earlier test's program), until the pointer moves: so it moves
-    // even when it is there already, a pixel aside and back. A window in
-    // front that shows nowhere leaves the pointer where it is.
-    RECT rect{};
-    POINT middle{};
-    const bool there = !::GetWindowRect(front, &rect) || !MiddleOnScreen(rect, middle) ||
-                       (MovePointerTo(POINT{middle.x + 1, middle.y}) && MovePointerTo(middle));
-    std::vector<INPUT> inputs;
-    for (WORD modifier : modifiers) inputs.push_back(KeyInput(modifier, 0));
-    inputs.push_back(KeyInput(key, 0));
-    inputs.push_back(KeyInput(key, KEYEVENTF_KEYUP));
-    for (auto it = modifiers.end(); it != modifiers.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
-    const bool standIn = IsStandIn(front);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const INT_PTR downs = CountOn(front, kKeyDownsProperty);
-        const INT_PTR ups = CountOn(front, kKeyUpsProperty);
-        const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-        if (sent != inputs.size()) return false;
-        if (!standIn || modifiers.size() == 0) return there;
-        // The modifiers' releases come last and always reach the window in
-        // front: once they are there, so is everything before them.
-        const auto modifierCount = static_cast<INT_PTR>(modifiers.size());
-        if (!WaitFor([&] { return CountOn(front, kKeyUpsProperty) >= ups + modifierCount; })) {
-            return false;
-        }
-        const bool keyReachedIt = CountOn(front, kKeyDownsProperty) > downs &&
-                                  CountOn(front, kLastKeyDownProperty) == key;
-        if (!keyReachedIt) return there;
-    }
-    return false;
 }
 
 std::string Narrow(const std::wstring& text) {

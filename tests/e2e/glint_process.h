@@ -211,14 +211,20 @@ private:
 bool HotkeyIsTaken(UINT modifiers, UINT key);
 
 // Real keyboard input: each key pressed in order, then released in reverse.
-void PressKeys(std::initializer_list<WORD> keys);
+// Under scripts/e2e the keys are pressed on the X display (tests/e2e/
+// press_keys.py, asked through the folder GLINT_KEYS_DIR names), as a
+// keyboard would press them, and this returns once the system has taken them
+// all; without that folder (on Windows) they are sent with SendInput. False,
+// with the reason reported (ReportKeyProblemsWith), when they were not.
+bool PressKeys(std::initializer_list<WORD> keys);
 // A hotkey as a player presses it, the pointer resting on the window in
-// front: the modifiers and the key pressed, then released in reverse. With a
-// stand-in in front, pressed again when the key reached the stand-in itself
-// (Wine now and then loses the modifiers on the way, when it takes the key
-// state from the X server). False when the pointer did not get there, the
-// keys were not sent, or (stand-in) never became the hotkey.
+// front: the modifiers and the key pressed, then released in reverse. False,
+// with the reason reported, when the pointer did not get there, the keys were
+// not pressed, or (a stand-in in front, with the keyboard) the key reached
+// the stand-in itself.
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key);
+// Where the reasons for keys not pressed go; standard error until set.
+void ReportKeyProblemsWith(void (*report)(const std::string& problem));
 // A real left click at a point of the screen; false when the pointer did not
 // get there.
 bool ClickAt(POINT screen);
