@@ -441,9 +441,18 @@ bool MiddleOnScreen(const RECT& rect, POINT& middle) {
 bool MovePointerTo(POINT screen) {
     INPUT move = MouseInput(screen, MOUSEEVENTF_MOVE);
     ::SendInput(1, &move, sizeof(INPUT));
+    // Wine sometimes takes the X server's report of the move before, a pixel
+    // aside, after this one, and the pointer stays there: the move is sent
+    // again while it has not arrived.
+    auto sent = std::chrono::steady_clock::now();
     return WaitFor([&] {
         POINT now{};
-        return ::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y;
+        if (::GetCursorPos(&now) && now.x == screen.x && now.y == screen.y) return true;
+        if (std::chrono::steady_clock::now() - sent >= 250ms) {
+            ::SendInput(1, &move, sizeof(INPUT));
+            sent = std::chrono::steady_clock::now();
+        }
+        return false;
     }, 5s);
 }
 
