@@ -38,6 +38,26 @@ std::vector<std::uint32_t> ReadScreen(const RECT& area) {
     return ReadPixels(screen.get(), area);
 }
 
+// The screen's pixels as a grab holds them: copied into a bitmap of the
+// display's own format first. On a 16-bit display that bitmap reads back into
+// 32 bits with other low bits than the screen itself does, so a grab compared
+// with the screen's own words never looks like what was there before, and
+// the wait would take a grab that still shows the window for one without it.
+std::vector<std::uint32_t> ReadScreenAsGrabbed(const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    window_dc screen(nullptr);
+    if (width <= 0 || height <= 0 || !screen) return {};
+    unique_hbitmap bitmap(::CreateCompatibleBitmap(screen.get(), width, height));
+    unique_hdc memory(::CreateCompatibleDC(screen.get()));
+    if (!bitmap || !memory) return {};
+    select_guard selected(memory.get(), bitmap.get());
+    if (!::BitBlt(memory.get(), 0, 0, width, height, screen.get(), area.left, area.top, SRCCOPY)) {
+        return {};
+    }
+    return ReadPixels(memory.get(), RECT{0, 0, width, height});
+}
+
 struct Underneath {
     DWORD self;
     RECT capture;
@@ -74,13 +94,15 @@ UncoveredArea::UncoveredArea(HWND window, const RECT& capture) : capture_(captur
     if (window && ::IsWindowVisible(window) && !::IsIconic(window) && ::GetWindowRect(window, &r) &&
         ::IntersectRect(&area_, &r, &capture)) {
         before_ = ReadScreen(area_);
+        beforeAsGrabbed_ = ReadScreenAsGrabbed(area_);
     }
 }
 
-bool UncoveredArea::LooksLikeBefore(const std::vector<std::uint32_t>& now) const {
-    if (now.size() != before_.size()) return false;
+bool UncoveredArea::LooksLike(const std::vector<std::uint32_t>& before,
+                              const std::vector<std::uint32_t>& now) {
+    if (before.empty() || now.size() != before.size()) return false;
     std::size_t same = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) same += (now[i] & 0xffffff) == (before_[i] & 0xffffff);
+    for (std::size_t i = 0; i < now.size(); ++i) same += (now[i] & 0xffffff) == (before[i] & 0xffffff);
     // Whatever lies beneath may share some colours with the window (a grey
     // client area under a grey menu bar); almost all of them alike means the
     // old picture is still there.
@@ -88,14 +110,14 @@ bool UncoveredArea::LooksLikeBefore(const std::vector<std::uint32_t>& now) const
 }
 
 bool UncoveredArea::StillShownOnScreen() const {
-    return !before_.empty() && LooksLikeBefore(ReadScreen(area_));
+    return !before_.empty() && LooksLike(before_, ReadScreen(area_));
 }
 
 bool UncoveredArea::StillShownIn(HDC grabbed) const {
     if (before_.empty()) return false;
     const RECT inGrab{area_.left - capture_.left, area_.top - capture_.top,
                       area_.right - capture_.left, area_.bottom - capture_.top};
-    return LooksLikeBefore(ReadPixels(grabbed, inGrab));
+    return LooksLike(beforeAsGrabbed_, ReadPixels(grabbed, inGrab));
 }
 
 RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs) const {

@@ -45,11 +45,14 @@ public:
     // Whether the screen itself still shows them.
     bool StillShownOnScreen() const;
 
-private:    bool LooksLikeBefore(const std::vector<std::uint32_t>& now) const;
+private:
+    static bool LooksLike(const std::vector<std::uint32_t>& before,
+                          const std::vector<std::uint32_t>& now);
 
     RECT capture_{};
     RECT area_{};  // the window's part of the rectangle, in screen pixels
-    std::vector<std::uint32_t> before_;
+    std::vector<std::uint32_t> before_;           // as the screen reads
+    std::vector<std::uint32_t> beforeAsGrabbed_;  // as a grab of it reads
 };
 
 // The bound the Capture command uses: long enough for a program on a busy
