@@ -219,9 +219,8 @@ bool HotkeyIsTaken(UINT modifiers, UINT key);
 bool PressKeys(std::initializer_list<WORD> keys);
 // A hotkey as a player presses it, the pointer resting on the window in
 // front: the modifiers and the key pressed, then released in reverse. False,
-// with the reason reported, when the pointer did not get there, the keys were
-// not pressed, or (a stand-in in front, with the keyboard) the key reached
-// the stand-in itself.
+// with the reason reported, when the keys were not pressed, or (a stand-in
+// in front, with the keyboard) the key reached the stand-in itself.
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key);
 // Where the reasons for keys not pressed go; standard error until set.
 void ReportKeyProblemsWith(void (*report)(const std::string& problem));

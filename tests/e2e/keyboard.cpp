@@ -242,16 +242,18 @@ bool PressKeys(std::initializer_list<WORD> keys) {
 
 bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     const HWND front = ::GetForegroundWindow();
-    // The player's pointer rests on the game. Wine holds the keyboard's input
-    // back while the pointer rests where a window lay whose process has ended
-    // since (an earlier test's program), until the pointer moves: so it moves
-    // even when it is there already, a pixel aside and back. A window in
-    // front that shows nowhere leaves the pointer where it is.
+    // The player's pointer rests on the game: it moves there, a pixel aside
+    // and back, even when it is there already (Wine held keys sent from
+    // inside it back while the pointer rested where a window of an ended
+    // process lay). A window in front that shows nowhere leaves the pointer
+    // where it is. On a busy machine the pointer now and then does not get
+    // there within the wait; the keys, pressed on the X display and checked
+    // below, do not depend on it.
     RECT rect{};
     POINT middle{};
     if (::GetWindowRect(front, &rect) && MiddleOnScreen(rect, middle) &&
-        !(MovePointerTo(POINT{middle.x + 1, middle.y}) && MovePointerTo(middle))) {
-        return Fail("the pointer did not get to the window in front");
+        MovePointerTo(POINT{middle.x + 1, middle.y})) {
+        MovePointerTo(middle);
     }
     const INT_PTR downs = CountOn(front, kKeyDownsProperty);
     const INT_PTR ups = CountOn(front, kKeyUpsProperty);
