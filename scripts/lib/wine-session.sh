@@ -56,6 +56,7 @@ glint_use_prefix() {
             [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "wine-session: making the prefix $WINEPREFIX failed (attempt $attempt):" >&2
             grep -v '^ALSA lib' "$log" | tail -n 20 >&2
+            df -h "$(dirname "$WINEPREFIX")" >&2 || true
             wineserver -k 2>/dev/null || true
             rm -f "$WINEPREFIX/system.reg"
         fi

@@ -383,7 +383,10 @@ BOOL CALLBACK CountWindow(HWND hwnd, LPARAM param) {
 }  // namespace
 
 bool Glint::ChooseMenuItem(WORD menuKey, WORD itemKey) const {
-    return Activate() && PressKeys({VK_MENU, menuKey}) && PressKeys({itemKey});
+    if (!Activate() || !PressKeys({VK_MENU, menuKey})) return false;
+    // The item's key once the menu is open, so that it reaches the menu.
+    if (!WaitFor([&] { return TopWindow(L"#32768") != nullptr; })) return false;
+    return PressKeys({itemKey});
 }
 
 HWND Glint::TopWindow(const wchar_t* className) const {

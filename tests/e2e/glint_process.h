@@ -125,6 +125,7 @@ public:
     bool Activate() const;
     // Activates the main window and chooses a menu item with the keyboard, as
     // Alt+`menuKey`, then `itemKey` (menus are not readable from outside).
+    // False when the window did not come in front or the menu did not open.
     bool ChooseMenuItem(WORD menuKey, WORD itemKey) const;
     // A visible top-level window of this process with that window class.
     HWND TopWindow(const wchar_t* className) const;
