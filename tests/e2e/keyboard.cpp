@@ -148,23 +148,39 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, b
     static unsigned next = 0;
     const std::wstring stem = folder + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                               std::to_wstring(next++);
-    const std::wstring part = stem + L".part", request = stem + L".keys", done = stem + L".done",
+    const std::wstring request = stem + L".keys", done = stem + L".done",
                        error = stem + L".error";
     // Wine hands a key on to the thread whose window has the X server's
     // keyboard focus, to that thread's focus window: the window in front
     // gets the X focus first, as it does not always follow inside Wine.
     const auto window = reinterpret_cast<std::uintptr_t>(
         ::GetPropW(::GetForegroundWindow(), L"__wine_x11_whole_window"));
-    {
-        std::ofstream out(part.c_str(), std::ios::binary);
-        out << "window " << window << "\nkeys " << line << "\n";
-        if (!out) return Fail("the keys " + line + " could not be written for the key presser");
-    }
-    // Handed over whole: the presser takes only a complete NAME.keys.
-    if (!::MoveFileW(part.c_str(), request.c_str())) {
-        ::DeleteFileW(part.c_str());
+    // The presser takes a request only once its last line "end" is there,
+    // so it is written in place: one write, no rename to go wrong.
+    const std::string text =
+        "window " + std::to_string(window) + "\nkeys " + line + "\nend\n";
+    // A refusal is tried again for a while: one that lasts is told.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD createError = 0;
+    WaitFor([&] {
+        file = ::CreateFileW(request.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        createError = ::GetLastError();
+        return file != INVALID_HANDLE_VALUE;
+    }, 5s);
+    if (file == INVALID_HANDLE_VALUE) {
         return Fail("the keys " + line + " could not be handed to the key presser: " +
-                    ErrorText(::GetLastError()));
+                    ErrorText(createError));
+    }
+    DWORD written = 0;
+    const bool whole = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
+                                   nullptr) && written == text.size();
+    const DWORD writeError = ::GetLastError();
+    ::CloseHandle(file);
+    if (!whole) {
+        ::DeleteFileW(request.c_str());
+        return Fail("the keys " + line + " could not be written for the key presser: " +
+                    ErrorText(writeError));
     }
     if (!WaitFor([&] { return Exists(done) || Exists(error); }, 30s)) {
         ::DeleteFileW(request.c_str());

@@ -7,7 +7,8 @@ extension, for the end-to-end tests under Wine.
 Until it is stopped, it takes every NAME.keys that appears in FOLDER: a line
 "window ID" naming the X window to give the keyboard to first (0 for none),
 then a line "keys NAME..." of X key names (Control_L Shift_L F12), pressed in
-that order and released in reverse. It answers with NAME.done once the X
+that order and released in reverse, then a line "end": a request is taken
+only once that line is there, so the test writes it in place. It answers with NAME.done once the X
 server has them all (holding a note when the window could not have the
 keyboard), or with NAME.error saying why not, each written under
 another name and renamed when complete, and deletes NAME.keys. It writes
@@ -115,12 +116,17 @@ def serve(folder):
     answer(os.path.join(folder, "ready"), "", "")
     while True:
         names = sorted(entry.name for entry in os.scandir(folder) if entry.name.endswith(".keys"))
+        taken = 0
         for name in names:
             request = os.path.join(folder, name)
             stem = request[:-len(".keys")]
             try:
                 with open(request) as f:
-                    lines = dict(line.split(" ", 1) for line in f.read().splitlines() if " " in line)
+                    text = f.read().splitlines()
+                if "end" not in text:
+                    continue  # still being written; taken on a later round
+                taken += 1
+                lines = dict(line.split(" ", 1) for line in text if " " in line)
                 window = int(lines.get("window", "0"), 0)
                 # A window that cannot have it (off every monitor, Wine has
                 # it unmapped) leaves the focus where it is: the keys still
@@ -136,7 +142,7 @@ def serve(folder):
             except Exception as problem:  # the test reads why
                 answer(stem, ".error", "%s: %s" % (type(problem).__name__, problem))
             os.remove(request)
-        if not names:
+        if not taken:
             time.sleep(0.005)
 
 
