@@ -3,6 +3,7 @@
 // a capture cannot be saved.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -37,16 +38,35 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
     }, 2s)) << "the Capture button has the keyboard again, so Space captures once more";
     EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button brings the window back active";
 
-    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
-    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
-    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the earlier text is gone";
-    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
-    auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
-    EXPECT_NE(bitmap, nullptr);
-    if (bitmap) {
-        EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+    // Wine's clipboard manager (explorer's clipboard thread) now and then
+    // takes the clipboard over just after a change: told from a fault of the
+    // program's by the owner, and the capture is taken once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            PressCapture();
+            ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
+        }
+        ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(::GetClipboardOwner(), &owner);
+        if (attempt == 0 && owner != glint_->pid() && !::IsClipboardFormatAvailable(CF_BITMAP)) {
+            ::CloseClipboard();
+            std::printf("the clipboard was taken over by process %lu; capturing again\n",
+                        static_cast<unsigned long>(owner));
+            continue;
+        }
+        EXPECT_EQ(owner, glint_->pid()) << "the program owns the clipboard";
+        EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
+        EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the earlier text is gone";
+        EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
+        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+        EXPECT_NE(bitmap, nullptr);
+        if (bitmap) {
+            EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+        }
+        ::CloseClipboard();
+        break;
     }
-    ::CloseClipboard();
 }
 
 TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
