@@ -38,8 +38,26 @@ Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>&
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
-    std::ifstream in(path.c_str(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Opened as a picture program opens it, sharing reading only. Just after
+    // the rename that gives a capture its name, the handle the rename was
+    // made through can still be open for a moment (a save thread's, under
+    // load): that open is refused with a sharing violation, and tried again.
+    glint::unique_hfile file;
+    WaitFor([&] {
+        file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file || ::GetLastError() != ERROR_SHARING_VIOLATION;
+    });
+    std::vector<std::uint8_t> bytes;
+    LARGE_INTEGER size{};
+    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1LL << 31)) return bytes;
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                       &read, nullptr) || read != bytes.size())) {
+        bytes.resize(read);
+    }
+    return bytes;
 }
 
 RECT MainControlBox(const wchar_t* name) {
@@ -314,8 +332,10 @@ bool CaptureTest::HoldsNamedFiles(std::size_t count) const {
     message = Glint::DialogText(dialog);
     ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     if (!WaitFor([&] { return !::IsWindow(dialog) && !::IsIconic(glint_->main()); })) {
-        return ::testing::AssertionFailure() << "the message did not close, or the window did "
-                                                "not come back: " << Narrow(message);
+        return ::testing::AssertionFailure()
+               << (::IsWindow(dialog) ? "the message did not close: "
+                                      : "the message closed, but the window stayed minimised: ")
+               << Narrow(message);
     }
     return ::testing::AssertionSuccess();
 }
