@@ -38,26 +38,16 @@ Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>&
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
-    // Opened as a picture program opens it, sharing reading only. Just after
-    // the rename that gives a capture its name, the handle the rename was
-    // made through can still be open for a moment (a save thread's, under
-    // load): that open is refused with a sharing violation, and tried again.
-    glint::unique_hfile file;
+    // Just after the rename that gives a capture its name, the handle the
+    // rename was made through can still be open for a moment (the save
+    // thread's, under load), and an open that does not share deletion is
+    // refused then: a file that is there but cannot be opened is tried again.
+    std::ifstream in;
     WaitFor([&] {
-        file.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        return file || ::GetLastError() != ERROR_SHARING_VIOLATION;
+        in.open(path.c_str(), std::ios::binary);
+        return in.is_open() || ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
     });
-    std::vector<std::uint8_t> bytes;
-    LARGE_INTEGER size{};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || size.QuadPart > (1LL << 31)) return bytes;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty() && (!::ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                       &read, nullptr) || read != bytes.size())) {
-        bytes.resize(read);
-    }
-    return bytes;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 RECT MainControlBox(const wchar_t* name) {
