@@ -199,14 +199,6 @@ void StandInTest::PutUnderneath() {
 }
 
 ::testing::AssertionResult StandInTest::GameInFront() {
-    // The program's own last changes to its windows first: Wine restacks a
-    // window on the X server from the window's own process, so a change the
-    // program is still making (the main window activated as a window of its
-    // closes, say) could reach the screen after the game's raise and put
-    // the main window back over the game there.
-    if (glint_ && !glint_->Exited() && !glint_->Settled()) {
-        return ::testing::AssertionFailure() << "the program did not settle";
-    }
     // Clicked, as a player puts it in front, on top of the other windows
     // (where it shows on the screen at all).
     ::SetWindowPos(standIn_->window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

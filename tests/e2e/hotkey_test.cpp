@@ -59,7 +59,12 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
     ExpectSavedPattern(L"ZenthaPix0.bmp");
-    EXPECT_TRUE(standIn_->HasForegroundAndKeyboard()) << "the game kept the foreground";
+    // Under load Wine can be a moment late handing the game its keyboard
+    // focus back after the main window's move. Had the game lost the front
+    // meanwhile, it would have counted its deactivation before it has the
+    // keyboard again.
+    EXPECT_TRUE(WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s))
+        << "the game kept the foreground";
     EXPECT_EQ(GameDeactivations(), deactivations) << "and was never deactivated";
     EXPECT_TRUE(::IsWindowVisible(glint_->main()) && !::IsIconic(glint_->main()))
         << "the main window is back";
@@ -74,7 +79,8 @@ TEST_F(HotkeyTest, CapturesAndLeavesTheGameInFrontWithTheKeyboard) {
     // The same naming and counter as the button.
     ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
     ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
-    EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
+    EXPECT_TRUE(WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }, 5s));
+    EXPECT_EQ(GameDeactivations(), deactivations);
     PressCapture();
     EXPECT_TRUE(Saved(L"ZenthaPix2.bmp"));
     EXPECT_EQ(::GetForegroundWindow(), glint_->main()) << "the button still activates our window";

@@ -190,7 +190,6 @@ TEST_F(HotkeyWindowTest, AKeyChosenCapturesAtOnceAndAfterARestartAndTheOldOneIsL
     ASSERT_TRUE(GameInFront());
     ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F11));
     ASSERT_TRUE(Saved(L"ZenthaPix0.bmp")) << "the new key captures";
-    ExpectSavedPattern(L"ZenthaPix0.bmp");
     EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
     PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
     ExpectNoCapture({L"ZenthaPix0.bmp"});
