@@ -38,15 +38,8 @@ Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>&
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
-    // Just after the rename that gives a capture its name, the handle the
-    // rename was made through can still be open for a moment (the save
-    // thread's, under load), and an open that does not share deletion is
-    // refused then: a file that is there but cannot be opened is tried again.
-    std::ifstream in;
-    WaitFor([&] {
-        in.open(path.c_str(), std::ios::binary);
-        return in.is_open() || ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES;
-    });
+    WaitWhileHeld(path);
+    std::ifstream in(path.c_str(), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

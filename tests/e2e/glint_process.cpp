@@ -575,7 +575,17 @@ Pixels BitmapPixels(HBITMAP bitmap) {
     return ReadInto32(source.get(), 0, 0, info.bmWidth, info.bmHeight);
 }
 
+void WaitWhileHeld(const std::wstring& path) {
+    WaitFor([&] {
+        const glint::unique_hfile file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                     nullptr));
+        return file || ::GetLastError() != ERROR_SHARING_VIOLATION;
+    });
+}
+
 std::optional<Pixels> LoadBmpWithSystem(const std::wstring& path) {
+    WaitWhileHeld(path);
     glint::unique_hbitmap bitmap(static_cast<HBITMAP>(::LoadImageW(
         nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
     if (!bitmap) return std::nullopt;

@@ -242,6 +242,12 @@ std::wstring WithoutLineBreaks(const std::wstring& text);
 // The text of a window (WM_GETTEXT, so it works across processes).
 std::wstring WindowText(HWND hwnd);
 
+// Waits while a file that is there is held open in a way that refuses a
+// reader sharing only reading: just after the rename that gives a capture
+// its name, the handle the rename was made through (the save thread's) can
+// still be open for a moment under load.
+void WaitWhileHeld(const std::wstring& path);
+
 // 32-bit pixels (0x00RRGGBB) of a screen rectangle, top row first.
 struct Pixels {
     int width = 0;
