@@ -14,6 +14,13 @@
 namespace e2e {
 namespace {
 
+// The process whose window owns the clipboard; 0 for none.
+DWORD ClipboardOwnerProcess() {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(::GetClipboardOwner(), &process);
+    return process;
+}
+
 TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard) {
     // Something of the user's on the clipboard before.
     ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
@@ -41,32 +48,24 @@ TEST_F(CaptureTest, SavesTheScreenRectanglePixelForPixelAndPutsItOnTheClipboard)
     // Wine's clipboard manager (explorer's clipboard thread) now and then
     // takes the clipboard over just after a change: told from a fault of the
     // program's by the owner, and the capture is taken once more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0) {
-            PressCapture();
-            ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
-        }
-        ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(::GetClipboardOwner(), &owner);
-        if (attempt == 0 && owner != glint_->pid() && !::IsClipboardFormatAvailable(CF_BITMAP)) {
-            ::CloseClipboard();
-            std::printf("the clipboard was taken over by process %lu; capturing again\n",
-                        static_cast<unsigned long>(owner));
-            continue;
-        }
-        EXPECT_EQ(owner, glint_->pid()) << "the program owns the clipboard";
-        EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
-        EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the earlier text is gone";
-        EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
-        auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
-        EXPECT_NE(bitmap, nullptr);
-        if (bitmap) {
-            EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
-        }
-        ::CloseClipboard();
-        break;
+    const DWORD owner = ClipboardOwnerProcess();
+    if (owner != glint_->pid() && !::IsClipboardFormatAvailable(CF_BITMAP)) {
+        std::printf("the clipboard was taken over by process %lu; capturing again\n",
+                    static_cast<unsigned long>(owner));
+        PressCapture();
+        ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
     }
+    ASSERT_TRUE(OpenClipboardPatiently(pattern_->hwnd()));
+    EXPECT_EQ(ClipboardOwnerProcess(), glint_->pid()) << "the program owns the clipboard";
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_BITMAP));
+    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_UNICODETEXT)) << "the earlier text is gone";
+    EXPECT_FALSE(::IsClipboardFormatAvailable(CF_TEXT));
+    auto* bitmap = static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP));
+    EXPECT_NE(bitmap, nullptr);
+    if (bitmap) {
+        EXPECT_EQ(Mismatches(BitmapPixels(bitmap), expected_), "");
+    }
+    ::CloseClipboard();
 }
 
 TEST_F(CaptureTest, TheWindowShowsTheCaptureAndTheNextNumber) {
