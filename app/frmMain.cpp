@@ -242,6 +242,14 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
+        case WM_NCACTIVATE:
+            // Minimised for a capture, the window loses the front; its frame
+            // is not drawn inactive meanwhile, which would only hold up the
+            // grab: it comes back in front and is drawn active then.
+            if (!wParam && capture_.MinimisedForCapture()) {
+                return ::DefWindowProcW(hwnd(), message, wParam, -1);
+            }
+            return Form::HandleMessage(message, wParam, lParam);
         case WM_ENDSESSION:
             // The session is ending and this process with it: the closing
             // sequence runs now, as the close box would run it, saves and

@@ -20,6 +20,18 @@ namespace {
 
 RECT RectOf(const CaptureArea& area) { return RECT{area.left, area.top, area.right, area.bottom}; }
 
+// Sets a flag for as long as it lives.
+class ScopedFlag {
+public:
+    ScopedFlag(bool& flag, bool value) : flag_(flag) { flag_ = value; }
+    ~ScopedFlag() { flag_ = false; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace
 
 CaptureCommand::CaptureCommand(Form& window, CaptureControls controls, SettingsPlace settings)
@@ -126,6 +138,8 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
         }
     }
     if (!uncovered) return GrabAndSave(area, nullptr);
+    // From before the window leaves the front until it is back.
+    const ScopedFlag minimised(minimisedForCapture_, !keepFront);
     const OffScreen away(window_.hwnd(), keepFront);
     Application::Get().DoEvents();
     return GrabAndSave(area, &*uncovered);
@@ -175,8 +189,10 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
         problem.failed = CaptureStep::KeepPicture;
         return problem;
     }
+    // The save first: its thread starts on the file while the thumbnail is drawn.
+    const CaptureProblem saved = Save(picture, problem.clipboard);
     controls_.thumbnail.SetPicture(picture);
-    return Save(*picture, problem.clipboard);
+    return saved;
 }
 
 void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {

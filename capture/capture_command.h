@@ -67,6 +67,9 @@ public:
     // kMostWaiting presses) and runs once the ones before it are done; the
     // user is told of presses beyond that.
     void Press(Start start);
+    // Whether the main window is being minimised for the capture under way;
+    // it is restored, in front again, as soon as the capture is taken.
+    bool MinimisedForCapture() const { return minimisedForCapture_; }
 
     // Copies `area` of the display into a new bitmap and puts it on the
     // clipboard. When the clipboard does not take it, `kept` receives the
@@ -145,7 +148,7 @@ private:
     CaptureProblem TakeCapture(const CaptureArea& area, bool keepFront);
     CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
     // Hands the capture to the save thread; it tells how it ended itself.
-    CaptureProblem Save(const Picture& picture, ClipboardKept clipboard);
+    CaptureProblem Save(const std::shared_ptr<const Picture>& picture, ClipboardKept clipboard);
     // `gameInFront`: a press by the hotkey that left another program in
     // front.
     void SaveDone(const SaveOutcome& outcome, Start start, bool gameInFront);
@@ -193,6 +196,7 @@ private:
     Start saving_ = Start::Button;   // the press of the capture being taken
     bool savingBehindGame_ = false;  // another program kept the front at it
     bool handedToSaves_ = false;     // its save is under way
+    bool minimisedForCapture_ = false;
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;

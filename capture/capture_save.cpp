@@ -140,7 +140,8 @@ SaveOutcome SaveCapture(const SaveRequest& request, CounterChain& chain) {
 // run the process out of memory.
 constexpr std::size_t kMostSavesWaiting = 16;
 
-CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipboard) {
+CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& picture,
+                                    ClipboardKept clipboard) {
     if (!saves_) {
         saves_ = std::make_unique<JobQueue>(window_.hwnd(), kMsgSavesDone);
         counterChain_ = std::make_shared<CounterChain>();
@@ -158,12 +159,8 @@ CaptureProblem CaptureCommand::Save(const Picture& picture, ClipboardKept clipbo
     request->date = LocalDate{now.wYear, now.wMonth, now.wDay};
     request->time = LocalTime{now.wHour, now.wMinute, now.wSecond};
     request->clipboard = clipboard;
-    try {
-        // A copy: the thumbnail draws the picture meanwhile.
-        request->picture = CopyDibPixels(picture.bitmap());
-    } catch (const std::bad_alloc&) {
-        request->picture.reset();  // told as a file that could not be written
-    }
+    // Shared with the thumbnail, which only draws it.
+    request->picture = SharedDibPixels(picture);
     saves_->WaitForRoom(kMostSavesWaiting);
     const Start start = saving_;
     const bool gameInFront = savingBehindGame_;

@@ -55,18 +55,15 @@ unique_hbitmap CopyToDibSection(HBITMAP bitmap) {
     return section;
 }
 
-std::optional<DibPixels> CopyDibPixels(HBITMAP bitmap) {
-    DIBSECTION section{};
-    if (!bitmap) return std::nullopt;
-    if (::GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
-        !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
-        // A device-dependent bitmap (or a top-down section): a copy made
-        // in its own format.
-        const unique_hbitmap copy = CopyToDibSection(bitmap);
-        if (!copy) return std::nullopt;
-        return CopyDibPixels(copy.get());
-    }
+namespace {
 
+// A bottom-up DIB section's pixels, kept by `owner`; nothing for any other bitmap.
+std::optional<DibPixels> SectionPixels(HBITMAP bitmap, std::shared_ptr<const void> owner) {
+    DIBSECTION section{};
+    if (!bitmap || ::GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
+        !section.dsBm.bmBits || section.dsBmih.biHeight <= 0) {
+        return std::nullopt;
+    }
     DibPixels pixels;
     DibDescription& description = pixels.description;
     description.width = section.dsBmih.biWidth;
@@ -88,9 +85,23 @@ std::optional<DibPixels> CopyDibPixels(HBITMAP bitmap) {
     ::GdiFlush();  // drawing into the section may still be queued
     const std::size_t size = DibStride(description.width, description.bitsPerPixel) *
                              static_cast<std::size_t>(description.height);
-    const auto* bits = static_cast<const std::uint8_t*>(section.dsBm.bmBits);
-    pixels.rows.assign(bits, bits + size);
+    pixels.rows = std::span<const std::uint8_t>(
+        static_cast<const std::uint8_t*>(section.dsBm.bmBits), size);
+    pixels.owner = std::move(owner);
     return pixels;
+}
+
+}  // namespace
+
+std::optional<DibPixels> SharedDibPixels(const std::shared_ptr<const Picture>& picture) {
+    if (!picture || !picture->bitmap()) return std::nullopt;
+    if (auto pixels = SectionPixels(picture->bitmap(), picture)) return pixels;
+    // A device-dependent bitmap (or a top-down section): a copy made in its
+    // own format, kept with its pixels.
+    auto copy = std::make_shared<unique_hbitmap>(CopyToDibSection(picture->bitmap()));
+    if (!*copy) return std::nullopt;
+    const HBITMAP section = copy->get();
+    return SectionPixels(section, std::move(copy));
 }
 
 }  // namespace glint

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "bmp/bmp_writer.h"
 #include "platform/handles.h"
+#include "platform/picture.h"
 
 namespace glint {
 
@@ -18,17 +20,19 @@ namespace glint {
 // the bitmap cannot be read.
 unique_hbitmap CopyToDibSection(HBITMAP bitmap);
 
-// A bitmap's pixels in its own format: its description and a copy of its
-// rows, bottom-up, as the .bmp writer takes them.
+// A bitmap's pixels in its own format: its description and its rows,
+// bottom-up, as the .bmp writer takes them. The rows are a DIB section's
+// memory, which `owner` keeps.
 struct DibPixels {
     DibDescription description;
-    std::vector<std::uint8_t> rows;
+    std::span<const std::uint8_t> rows;
+    std::shared_ptr<const void> owner;
 };
 
-// The bitmap's description and a copy of its rows, so that another thread
-// may save them while the bitmap is drawn. A DIB section is copied from its
-// own memory; any other bitmap is read in its own format first. Nothing if
-// it cannot be read.
-std::optional<DibPixels> CopyDibPixels(HBITMAP bitmap);
+// The pixels of `picture`, for another thread to save while the picture is
+// drawn: nothing draws into a picture once it is made, so they are shared,
+// not copied. A bitmap other than a bottom-up DIB section is read in its own
+// format into one first. Nothing if it cannot be read.
+std::optional<DibPixels> SharedDibPixels(const std::shared_ptr<const Picture>& picture);
 
 }  // namespace glint

@@ -108,6 +108,29 @@ TEST_F(CaptureTest, TheMainWindowIsNotInTheCaptureWhenMovedOverTheRectangle) {
     EXPECT_EQ(r.left, 150) << "the window comes back where it was";
 }
 
+TEST_F(CaptureTest, TheWindowComesBackInFrontWithItsTitleBarDrawnActive) {
+    const HWND main = glint_->main();
+    ::SetForegroundWindow(main);
+    RECT bar{};
+    ::GetWindowRect(main, &bar);
+    bar.bottom = glint_->ClientOnScreen().top;
+    ASSERT_GT(bar.bottom, bar.top);
+    // The title bar as the active window has it, settled.
+    Pixels before;
+    ASSERT_TRUE(WaitFor([&] {
+        if (::GetForegroundWindow() != main || ::GetUpdateRect(main, nullptr, FALSE)) return false;
+        const Pixels now = GrabScreen(bar);
+        const bool settled = !before.data.empty() && now.data == before.data;
+        before = now;
+        return settled;
+    })) << "the main window did not come to the front";
+    PressCapture();
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
+    EXPECT_TRUE(WaitFor([&] {
+        return ::GetForegroundWindow() == main && GrabScreen(bar).data == before.data;
+    })) << "after the capture the title bar is not drawn as it was, in front";
+}
+
 TEST_F(CaptureTest, CounterNamesHaveNoLeadingZerosAndAdvanceOnlyInCounterMode) {
     SetPrefix(L"Shot");
     std::vector<std::wstring> expected;
