@@ -242,10 +242,13 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
+        // Minimised for a capture, the window is away for a moment and comes
+        // back in front, drawn afresh: its frame is not drawn minimised nor
+        // inactive meanwhile, which would only hold up the grab.
+        case WM_NCPAINT:
+            if (capture_.MinimisedForCapture() && ::IsIconic(hwnd())) return 0;
+            return Form::HandleMessage(message, wParam, lParam);
         case WM_NCACTIVATE:
-            // Minimised for a capture, the window loses the front; its frame
-            // is not drawn inactive meanwhile, which would only hold up the
-            // grab: it comes back in front and is drawn active then.
             if (!wParam && capture_.MinimisedForCapture()) {
                 return ::DefWindowProcW(hwnd(), message, wParam, -1);
             }

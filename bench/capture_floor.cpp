@@ -25,8 +25,9 @@ constexpr RECT kArea{glint::kTopLeftArea.left, glint::kTopLeftArea.top, glint::k
 int gCount = 0;
 
 void Capture(HWND hwnd, bool wait) {
-    const glint::UncoveredArea uncovered(hwnd, kArea);
+    glint::UncoveredArea uncovered(hwnd, kArea);
     ::ShowWindow(hwnd, SW_MINIMIZE);
+    if (wait) uncovered.AskUnderneath();
     MSG message;
     while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
     if (wait) {

@@ -141,6 +141,11 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
     // From before the window leaves the front until it is back.
     const ScopedFlag minimised(minimisedForCapture_, !keepFront);
     const OffScreen away(window_.hwnd(), keepFront);
+    {
+        // In the rectangle's physical pixels, as the wait in the grab.
+        const PerMonitorDpiScope physicalPixels;
+        uncovered->AskUnderneath();
+    }
     Application::Get().DoEvents();
     return GrabAndSave(area, &*uncovered);
 }

@@ -87,7 +87,22 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
     return TRUE;
 }
 
+// A window of each thread, other than this process's, with a window over the
+// rectangle; the desktop's among them.
+std::vector<HWND> WindowsUnder(const RECT& capture) {
+    Underneath under{::GetCurrentProcessId(), capture, {}, {}};
+    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&under));
+    AddWindow(under, ::GetDesktopWindow());
+    return std::move(under.windows);
+}
+
 }  // namespace
+
+void UncoveredArea::AskUnderneath() {
+    asked_ = WindowsUnder(capture_);
+    for (HWND hwnd : asked_) ::SendNotifyMessageW(hwnd, WM_NULL, 0, 0);
+    askedAhead_ = true;
+}
 
 UncoveredArea::UncoveredArea(HWND window, const RECT& capture) : capture_(capture) {
     RECT r{};
@@ -142,17 +157,19 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
     // recent Windows version while it does not, so the wait below runs anyway.
     dwm::FlushIfComposed();
     {
-        Underneath under{::GetCurrentProcessId(), capture_, {}, {}};
-        ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&under));
-        AddWindow(under, ::GetDesktopWindow());
+        const std::vector<HWND> windows = askedAhead_ ? asked_ : WindowsUnder(capture_);
         // A thread answers a sent message only after the messages and window
         // events queued before it, the exposure among them; the second round
         // finds it again after the paint that followed, mostly after it has
-        // gone idle and flushed what it drew.
+        // gone idle and flushed what it drew. Asked ahead, the first round
+        // has been sent already: a thread handles the messages one thread
+        // sends it in the order they come, so the next answer comes after
+        // that one too.
         bool settled = false;
+        if (askedAhead_) ++result.rounds;
         while (!settled && Clock::now() < deadline) {
             ++result.rounds;
-            for (HWND hwnd : under.windows) {
+            for (HWND hwnd : windows) {
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - Clock::now());
                 if (left.count() <= 0) break;
@@ -161,7 +178,7 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
                                       static_cast<UINT>(left.count()), &answer);
             }
             settled = result.rounds >= 2;
-            for (HWND hwnd : under.windows) {
+            for (HWND hwnd : windows) {
                 if (::IsWindow(hwnd) && ::GetUpdateRect(hwnd, nullptr, FALSE)) settled = false;
             }
             if (settled && stillShown()) settled = false;

@@ -25,10 +25,16 @@ public:
     // What `window` shows of `capture` on the screen now, before it leaves.
     UncoveredArea(HWND window, const RECT& capture);
 
-    // Waits until each thread with a window under the rectangle (the
-    // desktop's included) has handled what it was sent before, has no paint
-    // pending, and the screen no longer shows the window's old pixels; at
-    // most `boundMs`, so a hung program underneath cannot stop the capture.
+    // Once the window has gone: finds the threads with a window under the
+    // rectangle (the desktop's included) and sends each one a first message
+    // without waiting, so they handle it while this thread goes on. The wait
+    // below counts that as its first round.
+    void AskUnderneath();
+
+    // Waits until each thread with a window under the rectangle has handled
+    // what it was sent before, has no paint pending, and the screen no
+    // longer shows the window's old pixels; at most `boundMs`, so a hung
+    // program underneath cannot stop the capture.
     RepaintWaitResult WaitForRepaint(DWORD boundMs) const;
 
     // The same wait, but the screen is not read to see whether the old pixels
@@ -53,6 +59,9 @@ private:
     RECT area_{};  // the window's part of the rectangle, in screen pixels
     std::vector<std::uint32_t> before_;           // as the screen reads
     std::vector<std::uint32_t> beforeAsGrabbed_;  // as a grab of it reads
+    // A window of each thread underneath, once asked (AskUnderneath).
+    std::vector<HWND> asked_;
+    bool askedAhead_ = false;
 };
 
 // The bound the Capture command uses: long enough for a program on a busy
