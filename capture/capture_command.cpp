@@ -102,6 +102,8 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     } else {
         problem = TakeCapture(area.area, keepFront);
     }
+    // A capture that was not saved lets its file go.
+    prepared_.reset();
     // Handed to the save thread, the capture tells how it ended once saved.
     if (handedToSaves_) return;
     if (!hotkey) {
@@ -125,6 +127,7 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
 }
 
 CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
+    PrepareSave();
     std::optional<UncoveredArea> uncovered;
     {
         // The main window's place in the area's physical pixels; only here

@@ -33,6 +33,7 @@ namespace glint {
 class Picture;
 class UncoveredArea;
 struct CounterChain;
+struct PreparedFile;
 struct SaveOutcome;
 
 // The main window's controls the command reads and writes: the capture's
@@ -147,6 +148,9 @@ private:
     GameWindowArea AreaFor(const Pressed& pressed) const;
     CaptureProblem TakeCapture(const CaptureArea& area, bool keepFront);
     CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
+    // Has the save thread make the capture's temporary file while it is
+    // taken.
+    void PrepareSave();
     // Hands the capture to the save thread; it tells how it ended itself.
     CaptureProblem Save(const std::shared_ptr<const Picture>& picture, ClipboardKept clipboard);
     // `gameInFront`: a press by the hotkey that left another program in
@@ -197,6 +201,8 @@ private:
     bool savingBehindGame_ = false;  // another program kept the front at it
     bool handedToSaves_ = false;     // its save is under way
     bool minimisedForCapture_ = false;
+    bool earlierSavesUnderWay_ = false;       // when the capture's first job went
+    std::shared_ptr<PreparedFile> prepared_;  // its file, until its save takes it
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;

@@ -21,20 +21,34 @@ namespace glint {
 
 namespace {
 
+// The file made ahead when it lies in `directory` and is ready, else a new one.
+PendingFile TemporaryFileIn(const std::wstring& directory, PreparedFile* prepared) {
+    if (prepared && prepared->file && prepared->directory == directory &&
+        prepared->file->ReadyToWrite()) {
+        PendingFile file(std::move(*prepared->file));
+        prepared->file.reset();
+        return file;
+    }
+    return PendingFile(directory);
+}
+
 // The capture's file, complete on disk under a temporary name in `directory`.
 PendingFile WriteCaptureFile(const DibPixels& picture, SaveFormat format,
-                             const std::wstring& directory) {
+                             const std::wstring& directory, PreparedFile* prepared) {
     if (format == SaveFormat::Png) {
         const std::optional<PngPixels> pixels = PngPixelsOf(picture.description, picture.rows);
         if (!pixels) return PendingFile(ERROR_INVALID_DATA);
         const PngEncoding png = EncodePng(*pixels);
         if (png.bytes.empty()) return PendingFile(static_cast<unsigned long>(png.error));
-        return PendingFile(directory, {std::span<const std::uint8_t>(png.bytes)});
+        PendingFile file = TemporaryFileIn(directory, prepared);
+        file.Write({std::span<const std::uint8_t>(png.bytes)});
+        return file;
     }
     const std::vector<std::uint8_t> header = EncodeBmpHeader(picture.description);
     if (header.empty()) return PendingFile(ERROR_INVALID_DATA);
-    return PendingFile(directory, {std::span<const std::uint8_t>(header),
-                                   std::span<const std::uint8_t>(picture.rows)});
+    PendingFile file = TemporaryFileIn(directory, prepared);
+    file.Write({std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(picture.rows)});
+    return file;
 }
 
 // The folder a name points into, when it has one, is there and is a folder.
@@ -84,7 +98,8 @@ SaveOutcome Save(const SaveRequest& request, CounterChain& chain) {
     // the rename itself refuses a name that exists, so no file is replaced,
     // not even one another program saves between the try and the rename.
     PendingFile file = WriteCaptureFile(*request.picture, request.format,
-                                        std::wstring(DirectoryPartOf(problem.fileName)));
+                                        std::wstring(DirectoryPartOf(problem.fileName)),
+                                        request.prepared.get());
     if (file.error()) {
         problem.failed = CaptureStep::WriteFile;
         problem.systemError = file.error();
@@ -137,21 +152,36 @@ SaveOutcome SaveCapture(const SaveRequest& request, CounterChain& chain) {
 
 // Saves waiting beyond this many make the next capture wait for room: each
 // holds its picture, and a burst of large game-window captures must not
-// run the process out of memory.
+// run the process out of memory. Each capture hands over two jobs: the
+// making of its file and its save.
 constexpr std::size_t kMostSavesWaiting = 16;
 
-CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& picture,
-                                    ClipboardKept clipboard) {
+void CaptureCommand::PrepareSave() {
     if (!saves_) {
         saves_ = std::make_unique<JobQueue>(window_.hwnd(), kMsgSavesDone);
         counterChain_ = std::make_shared<CounterChain>();
     }
+    // Taken before this capture's first job is handed over.
+    earlierSavesUnderWay_ = saves_->Busy();
+    auto prepared = std::make_shared<PreparedFile>();
+    // Counter and time stamp hold no separator: this is the folder of the name.
+    prepared->directory = std::wstring(DirectoryPartOf(controls_.prefix.Text() + L"0"));
+    prepared_ = prepared;
+    saves_->Submit([prepared] {
+        prepared->file.emplace(prepared->directory);
+        return std::function<void()>();
+    });
+}
+
+CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& picture,
+                                    ClipboardKept clipboard) {
+    if (!saves_) PrepareSave();
     auto request = std::make_shared<SaveRequest>();
     request->format = saveFormat_;
     request->prefix = controls_.prefix.Text();
     request->counterNaming = IsIncremental(controls_.saveType.Caption());
     request->counterShown = ParseCounter(controls_.counter.Caption());
-    request->afterEarlierSaves = saves_->Busy();
+    request->afterEarlierSaves = earlierSavesUnderWay_;
     // One reading of the clock for both, so a capture at midnight never
     // pairs one day's date with the next day's time.
     SYSTEMTIME now{};
@@ -161,7 +191,8 @@ CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& pictur
     request->clipboard = clipboard;
     // Shared with the thumbnail, which only draws it.
     request->picture = SharedDibPixels(picture);
-    saves_->WaitForRoom(kMostSavesWaiting);
+    request->prepared = std::move(prepared_);
+    saves_->WaitForRoom(2 * kMostSavesWaiting);
     const Start start = saving_;
     const bool gameInFront = savingBehindGame_;
     saves_->Submit([this, request, chain = counterChain_, start, gameInFront] {

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,17 @@
 #include "capture/capture_problem.h"
 #include "capture/dib_save.h"
 #include "capture/save_format.h"
+#include "platform/file_io.h"
 
 namespace glint {
+
+// A temporary file made on the save thread while the capture is taken, so
+// the save starts on a file already there; used when the capture's name
+// points into the same directory.
+struct PreparedFile {
+    std::wstring directory;
+    std::optional<PendingFile> file;
+};
 
 // Everything a save needs, taken when the capture is.
 struct SaveRequest {
@@ -33,6 +43,7 @@ struct SaveRequest {
     LocalTime time{};
     ClipboardKept clipboard = ClipboardKept::Capture;
     std::optional<DibPixels> picture;  // nothing when the bitmap could not be read
+    std::shared_ptr<PreparedFile> prepared;  // none, or made by the job before this one
 };
 
 // Where the counter stands after the saves done so far; kept by the save

@@ -40,8 +40,7 @@ NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(s
     return created;
 }
 
-PendingFile::PendingFile(const std::wstring& directory,
-                         std::initializer_list<std::span<const std::uint8_t>> parts) {
+PendingFile::PendingFile(const std::wstring& directory) {
     const ULONGLONG seed = ::GetTickCount64();
     // A name no other writer uses; not .bmp, so no listing of captures shows it.
     NewFile created = CreateNewFile(
@@ -54,22 +53,34 @@ PendingFile::PendingFile(const std::wstring& directory,
     error_ = created.error;
     if (error_) return;
     temporary_ = created.path;
-    for (auto part = parts.begin(); part != parts.end() && !error_; ++part) {
-        error_ = WriteAll(created.file.get(), *part);
+    file_ = std::move(created.file);
+}
+
+void PendingFile::Write(std::initializer_list<std::span<const std::uint8_t>> parts) {
+    if (!ReadyToWrite()) {
+        if (!error_) error_ = ERROR_INVALID_HANDLE;
+        return;
     }
-    if (!error_ && !::FlushFileBuffers(created.file.get())) error_ = ::GetLastError();
+    for (auto part = parts.begin(); part != parts.end() && !error_; ++part) {
+        error_ = WriteAll(file_.get(), *part);
+    }
+    if (!error_ && !::FlushFileBuffers(file_.get())) error_ = ::GetLastError();
+    file_.reset();
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
-    : temporary_(std::exchange(other.temporary_, std::wstring())), error_(other.error_) {}
+    : temporary_(std::exchange(other.temporary_, std::wstring())),
+      file_(std::move(other.file_)),
+      error_(other.error_) {}
 
 PendingFile::~PendingFile() {
+    file_.reset();  // closed before it goes
     if (!temporary_.empty()) ::DeleteFileW(temporary_.c_str());
 }
 
 unsigned long PendingFile::TakeName(const std::wstring& path) {
     if (error_) return error_;
-    if (temporary_.empty()) return ERROR_INVALID_HANDLE;
+    if (temporary_.empty() || file_) return ERROR_INVALID_HANDLE;  // not written yet
     // Without MOVEFILE_REPLACE_EXISTING the rename itself refuses a name
     // that exists: checking and taking the name are one step, so a file
     // another program saves meanwhile is never replaced.

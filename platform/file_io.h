@@ -32,11 +32,10 @@ NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(s
 // the object goes without having been named.
 class PendingFile {
 public:
-    // Writes `parts`, one after the other, to a new temporary file in
-    // `directory` (empty for the current one; otherwise ending in a
-    // separator) and flushes it to disk. error() tells whether it worked.
-    PendingFile(const std::wstring& directory,
-                std::initializer_list<std::span<const std::uint8_t>> parts);
+    // A new, empty temporary file in `directory` (empty for the current
+    // one; otherwise ending in a separator), open for Write. error() tells
+    // whether it could be made.
+    explicit PendingFile(const std::wstring& directory);
     // An empty one that failed with `error` before anything was written.
     explicit PendingFile(unsigned long error) : error_(error) {}
     PendingFile(PendingFile&& other) noexcept;
@@ -45,7 +44,14 @@ public:
     PendingFile& operator=(const PendingFile&) = delete;
     ~PendingFile();
 
-    // The system error code of writing it, 0 when it is complete on disk.
+    // Writes `parts`, one after the other, flushes them to disk and closes
+    // the file; once only, on a file made empty and open.
+    void Write(std::initializer_list<std::span<const std::uint8_t>> parts);
+
+    // Whether it is made, empty and open, and has not failed.
+    bool ReadyToWrite() const { return !error_ && file_; }
+    // The system error code of making or writing it, 0 when it is complete
+    // on disk (or, before Write, made).
     unsigned long error() const { return error_; }
 
     // Renames it to `path` unless a file or folder of that name exists
@@ -56,6 +62,7 @@ public:
 
 private:
     std::wstring temporary_;  // empty once named, or when nothing was written
+    unique_hfile file_;       // open from its making until it is written
     unsigned long error_ = 0;
 };
 
