@@ -105,8 +105,10 @@ std::uintmax_t FileSize(const std::wstring& path) {
     return (std::uintmax_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
-// Whether the file is a complete .bmp: its headers check out against its length.
+// Whether the file is a complete .bmp: its headers check out against its
+// length. Read once the save's rename no longer holds it.
 bool IsCompleteBmp(const std::wstring& path) {
+    e2e::WaitWhileHeld(path);
     std::ifstream in(path.c_str(), std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
