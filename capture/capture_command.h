@@ -151,7 +151,8 @@ private:
     // Has the save thread make the capture's temporary file while it is
     // taken.
     void PrepareSave();
-    // Hands the capture to the save thread; it tells how it ended itself.
+    // Hands the capture to the save thread, after PrepareSave; it tells how
+    // it ended itself.
     CaptureProblem Save(const std::shared_ptr<const Picture>& picture, ClipboardKept clipboard);
     // `gameInFront`: a press by the hotkey that left another program in
     // front.

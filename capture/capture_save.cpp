@@ -175,7 +175,6 @@ void CaptureCommand::PrepareSave() {
 
 CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& picture,
                                     ClipboardKept clipboard) {
-    if (!saves_) PrepareSave();
     auto request = std::make_shared<SaveRequest>();
     request->format = saveFormat_;
     request->prefix = controls_.prefix.Text();

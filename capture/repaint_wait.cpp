@@ -100,8 +100,7 @@ std::vector<HWND> WindowsUnder(const RECT& capture) {
 
 void UncoveredArea::AskUnderneath() {
     asked_ = WindowsUnder(capture_);
-    for (HWND hwnd : asked_) ::SendNotifyMessageW(hwnd, WM_NULL, 0, 0);
-    askedAhead_ = true;
+    for (HWND hwnd : *asked_) ::SendNotifyMessageW(hwnd, WM_NULL, 0, 0);
 }
 
 UncoveredArea::UncoveredArea(HWND window, const RECT& capture) : capture_(capture) {
@@ -157,7 +156,7 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
     // recent Windows version while it does not, so the wait below runs anyway.
     dwm::FlushIfComposed();
     {
-        const std::vector<HWND> windows = askedAhead_ ? asked_ : WindowsUnder(capture_);
+        const std::vector<HWND> windows = asked_ ? *asked_ : WindowsUnder(capture_);
         // A thread answers a sent message only after the messages and window
         // events queued before it, the exposure among them; the second round
         // finds it again after the paint that followed, mostly after it has
@@ -166,7 +165,7 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
         // sends it in the order they come, so the next answer comes after
         // that one too.
         bool settled = false;
-        if (askedAhead_) ++result.rounds;
+        if (asked_) ++result.rounds;
         while (!settled && Clock::now() < deadline) {
             ++result.rounds;
             for (HWND hwnd : windows) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace glint {
@@ -60,8 +61,7 @@ private:
     std::vector<std::uint32_t> before_;           // as the screen reads
     std::vector<std::uint32_t> beforeAsGrabbed_;  // as a grab of it reads
     // A window of each thread underneath, once asked (AskUnderneath).
-    std::vector<HWND> asked_;
-    bool askedAhead_ = false;
+    std::optional<std::vector<HWND>> asked_;
 };
 
 // The bound the Capture command uses: long enough for a program on a busy
