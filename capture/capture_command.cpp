@@ -6,6 +6,7 @@
 #include "capture/capture_hotkey.h"
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
+#include "capture/capture_paths.h"
 #include "capture/dib_save.h"
 #include "capture/repaint_wait.h"
 #include "platform/application.h"
@@ -106,6 +107,7 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     prepared_.reset();
     // Handed to the save thread, the capture tells how it ended once saved.
     if (handedToSaves_) return;
+    NoteOnThumbnail(problem);
     if (!hotkey) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
     } else if (problem.failed == CaptureStep::None) {
@@ -121,8 +123,20 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
     const PerMonitorDpiScope physicalPixels;
     // By the hotkey the game is the window in front at the press; by the
     // button, this program's window is, so it is the one in front before.
-    const HWND game = pressed.start == Start::Hotkey ? pressed.front
-                                                     : follower_.LastInFront(window_.hwnd());
+    // The hotkey pressed with the taskbar, the Start menu or another copy of
+    // the program in front takes the one in front before too; with a window
+    // of this copy in front, the capture says so.
+    // A game that has closed or been minimised since the press is told.
+    HWND game = pressed.front;
+    if (pressed.start != Start::Hotkey) {
+        game = follower_.LastInFront(window_.hwnd());
+    } else if (!IsThisProgramsWindow(game)) {
+        const GameVerdict verdict = JudgeWindow(game);
+        if (verdict == GameVerdict::Shell || verdict == GameVerdict::Ours ||
+            verdict == GameVerdict::Tool) {
+            game = follower_.LastInFront(window_.hwnd());
+        }
+    }
     return GameWindowClientArea(game);
 }
 
@@ -217,6 +231,16 @@ void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool qui
 std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {
     const std::wstring reason = problem.systemError ? SystemErrorText(problem.systemError) : L"";
     return CaptureProblemText(problem, reason);
+}
+
+void CaptureCommand::NoteOnThumbnail(const CaptureProblem& problem) {
+    if (!window_.IsOpen()) return;
+    const std::wstring reason = problem.systemError ? SystemErrorText(problem.systemError) : L"";
+    unsigned long ignored = 0;
+    const std::wstring full =
+        problem.failed == CaptureStep::None ? FullPath(problem.fileName, ignored) : L"";
+    controls_.thumbnail.SetToolTip(
+        ThumbnailTipText(problem, full.empty() ? problem.fileName : full, reason));
 }
 
 void CaptureCommand::Tell(const std::wstring& message, bool held) {

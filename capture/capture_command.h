@@ -167,6 +167,8 @@ private:
     void Tell(const std::wstring& message, bool held);
     void TellHeldMessages();
     std::wstring MessageFor(const CaptureProblem& problem) const;
+    // The thumbnail's tooltip says where the capture went, or why it went nowhere.
+    void NoteOnThumbnail(const CaptureProblem& problem);
 
     // Registers `hotkey` for the main window under `id`, named on the window
     // for other copies; false, with the system's `error`, when it is not the

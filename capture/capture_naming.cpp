@@ -119,12 +119,27 @@ std::int16_t CaptureNames::CounterAt(std::uint32_t index) const {
     return static_cast<std::int16_t>(bits);
 }
 
-std::wstring CaptureNames::Name(std::uint32_t index) const {
-    if (counter_) return CounterFileName(prefix_, CounterText(CounterAt(index)), extension_);
-    return TimeStampFileName(prefix_, date_, time_, extension_, static_cast<int>(index) + 1);
+std::wstring CaptureNames::Name(std::uint32_t index) const { return NameIn(index, extension_); }
+
+std::wstring CaptureNames::NameIn(std::uint32_t index, std::wstring_view extension) const {
+    if (counter_) return CounterFileName(prefix_, CounterText(CounterAt(index)), extension);
+    return TimeStampFileName(prefix_, date_, time_, extension, static_cast<int>(index) + 1);
 }
 
+namespace {
+
+bool TakenInAnotherFormat(const CaptureNames& names, std::uint32_t index,
+                          const std::function<bool(const std::wstring&)>& exists) {
+    for (const std::wstring_view extension : kCaptureExtensions) {
+        if (extension != names.Extension() && exists(names.NameIn(index, extension))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 FreeNameResult SaveUnderFreeName(const CaptureNames& names,
+                                 const std::function<bool(const std::wstring&)>& exists,
                                  const std::function<NameTry(const std::wstring&)>& tryName) {
     FreeNameResult result;
     for (std::uint32_t index = 0; index < names.Count(); ++index) {
@@ -136,6 +151,7 @@ FreeNameResult SaveUnderFreeName(const CaptureNames& names,
             result.refusal = std::move(*refusal);
             return result;
         }
+        if (TakenInAnotherFormat(names, index, exists)) continue;
         switch (tryName(result.name)) {
             case NameTry::Saved:
                 result.outcome = FreeNameResult::Outcome::Saved;

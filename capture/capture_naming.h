@@ -2,6 +2,7 @@
 // Portable: no Win32 here.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,8 +39,12 @@ struct LocalTime {
     int second;
 };
 
-// The extension of the files a capture is saved as, dot included.
+// The extensions of the files a capture is saved as, dot included: one for
+// each format the program saves.
 inline constexpr std::wstring_view kBmpExtension = L".bmp";
+inline constexpr std::wstring_view kPngExtension = L".png";
+inline constexpr std::array<std::wstring_view, 2> kCaptureExtensions = {kBmpExtension,
+                                                                        kPngExtension};
 
 // prefix + counter text + extension
 std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText,
@@ -68,6 +73,9 @@ public:
     // How many names there are: 65,536 or 999.
     std::uint32_t Count() const { return count_; }
     std::wstring Name(std::uint32_t index) const;
+    // The same name with another extension: the `index`th name in another format.
+    std::wstring NameIn(std::uint32_t index, std::wstring_view extension) const;
+    std::wstring_view Extension() const { return extension_; }
     // The counter value of a counter name (the first counter for a stamped one).
     std::int16_t CounterAt(std::uint32_t index) const;
 
@@ -105,8 +113,12 @@ struct FreeNameResult {
 // Tries the names in order until `tryName` saves under one. The first name
 // must pass FileNameProblem, or nothing is tried; a later name that does not
 // (a counter that makes a device name, "COM1.bmp") is passed over like a
-// taken one.
+// taken one. A number, or a stamp's suffix, is taken in every format at
+// once: a name is passed over without a try when `exists` finds a file (or
+// folder) of the same name with another of kCaptureExtensions, so a
+// ZenthaPix0.bmp from an earlier day keeps a PNG capture from ZenthaPix0.png.
 FreeNameResult SaveUnderFreeName(const CaptureNames& names,
+                                 const std::function<bool(const std::wstring&)>& exists,
                                  const std::function<NameTry(const std::wstring&)>& tryName);
 
 // Why a name cannot be saved as built, or nothing when it can. Path parts

@@ -89,6 +89,14 @@ std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view
     return Joined({notSaved, why, systemReason, ClipboardNote(problem.clipboard)});
 }
 
+std::wstring ThumbnailTipText(const CaptureProblem& problem, std::wstring_view fullPath,
+                              std::wstring_view systemReason) {
+    if (problem.failed != CaptureStep::None) return CaptureProblemText(problem, systemReason);
+    const std::wstring saved = L"Saved as " + std::wstring(fullPath);
+    if (problem.clipboard == ClipboardKept::Capture) return saved;
+    return Joined({saved, ClipboardNote(problem.clipboard)});
+}
+
 std::wstring HeldMessagesText(std::span<const std::wstring> messages) {
     if (messages.empty()) return L"";
     // Each different message once, in the order first seen, with its count.

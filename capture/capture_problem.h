@@ -51,6 +51,12 @@ struct CaptureProblem {
 // `systemError` (empty when there is none). Empty when there is nothing to say.
 std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view systemReason);
 
+// What the thumbnail's tooltip says of the last capture: "Saved as " and
+// `fullPath` (with a note when it is not on the clipboard), or why it was
+// not saved, as the message said.
+std::wstring ThumbnailTipText(const CaptureProblem& problem, std::wstring_view fullPath,
+                              std::wstring_view systemReason);
+
 // The one message for the messages of captures by the capture key that were
 // held back while another program was in front, oldest first. The same
 // message several times is given once, with how often; past a handful of

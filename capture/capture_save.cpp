@@ -71,6 +71,14 @@ bool FolderHolds(CaptureProblem& problem) {
     return true;
 }
 
+// A file or folder of that name is there; a name that cannot be looked at
+// for any reason but its absence counts as there, so nothing is guessed free.
+bool NameExists(const std::wstring& name) {
+    if (::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
 SaveOutcome Save(const SaveRequest& request, CounterChain& chain) {
     SaveOutcome outcome;
     CaptureProblem& problem = outcome.problem;
@@ -106,7 +114,7 @@ SaveOutcome Save(const SaveRequest& request, CounterChain& chain) {
         return outcome;
     }
     unsigned long renameError = 0;
-    const FreeNameResult saved = SaveUnderFreeName(names, [&](const std::wstring& name) {
+    const FreeNameResult saved = SaveUnderFreeName(names, NameExists, [&](const std::wstring& name) {
         const unsigned long error = file.TakeName(name);
         if (error == ERROR_SUCCESS) return NameTry::Saved;
         if (error == ERROR_ALREADY_EXISTS) return NameTry::Taken;
@@ -210,6 +218,7 @@ void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start, bool game
     const CaptureProblem& problem = outcome.problem;
     // The name it was saved under: the first one free.
     if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
+    NoteOnThumbnail(problem);
     if (start == Start::Button) {
         if (!problem.Silent()) Tell(MessageFor(problem), false);
         return;

@@ -5,6 +5,7 @@
 
 #include "capture/capture_command.h"
 #include "capture/capture_naming.h"
+#include "capture/capture_paths.h"
 #include "platform/message_box.h"
 #include "platform/shell_folder.h"
 
@@ -13,40 +14,6 @@ namespace glint {
 namespace {
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
-
-// The full path of `path` (resolved against the current folder, or the
-// current folder of its drive), without a trailing separator unless it is a
-// root; empty with `error` set when the system cannot make one.
-std::wstring FullPath(const std::wstring& path, unsigned long& error) {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
-                                                buffer.data(), nullptr);
-        if (length == 0) {
-            error = ::GetLastError();
-            return {};
-        }
-        if (length < buffer.size()) {
-            std::wstring full(buffer.data(), length);
-            while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') &&
-                   FolderOf(full) != full) {
-                full.pop_back();
-            }
-            return full;
-        }
-        buffer.resize(length + 1);
-    }
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
-}
-
-bool IsFile(const std::wstring& path) {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 

@@ -1,6 +1,12 @@
 #include "capture/game_window.h"
 
+#include <string>
 #include <vector>
+
+#include "capture/capture_paths.h"
+#include "capture/game_choice.h"
+#include "platform/dwm.h"
+#include "platform/handles.h"
 
 namespace glint {
 
@@ -11,11 +17,49 @@ DWORD ProcessOf(HWND hwnd) {
     return hwnd && ::GetWindowThreadProcessId(hwnd, &pid) ? pid : 0;
 }
 
-// Another program's window that is not a tool window (a tooltip, a floating
-// palette): a window the user may have been playing in. It may be minimised
-// since; the capture then says so.
-bool CouldBeTheGame(HWND hwnd) {
-    return IsOtherProgramsWindow(hwnd) && !(::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+// The full path of the executable `pid` was started from; empty when the
+// process cannot be asked (it has ended, or runs as another user).
+std::wstring ImagePathOf(DWORD pid) {
+    const unique_handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!process) return {};
+    std::wstring path(32768, L'\0');
+    DWORD size = static_cast<DWORD>(path.size());
+    if (!::QueryFullProcessImageNameW(process.get(), 0, path.data(), &size)) return {};
+    path.resize(size);
+    return path;
+}
+
+// Another copy of this program: a process started from the same executable.
+bool IsThisProgram(DWORD pid) {
+    static const std::wstring ours = ImagePathOf(::GetCurrentProcessId());
+    if (ours.empty()) return false;
+    const std::wstring theirs = ImagePathOf(pid);
+    return !theirs.empty() && SamePath(theirs, ours);
+}
+
+GameVerdict Judge(HWND hwnd) {
+    if (!hwnd || !::IsWindow(hwnd)) return GameVerdict::Hidden;
+    wchar_t className[256] = {};
+    const int classLength = ::GetClassNameW(hwnd, className, 256);
+    TopLevelFacts facts;
+    facts.className = std::wstring_view(className, classLength > 0 ? static_cast<std::size_t>(classLength) : 0);
+    facts.visible = ::IsWindowVisible(hwnd) != FALSE;
+    facts.minimised = ::IsIconic(hwnd) != FALSE;
+    facts.cloaked = dwm::IsCloaked(hwnd);
+    facts.toolWindow = (::GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0;
+    RECT rect{};
+    if (::GetWindowRect(hwnd, &rect)) {
+        facts.width = rect.right - rect.left;
+        facts.height = rect.bottom - rect.top;
+    }
+    facts.desktop = hwnd == ::GetDesktopWindow() || hwnd == ::GetShellWindow();
+    const DWORD pid = ProcessOf(hwnd);
+    facts.thisProcess = !pid || pid == ::GetCurrentProcessId();
+    // Asked last: the one look at another process.
+    if (!facts.thisProcess && JudgeGameWindow(facts) == GameVerdict::Game) {
+        facts.thisProgram = IsThisProgram(pid);
+    }
+    return JudgeGameWindow(facts);
 }
 
 struct ZOrderSearch {
@@ -23,6 +67,7 @@ struct ZOrderSearch {
     bool passedOurs = false;
     HWND nearestAbove = nullptr;
     HWND firstBelow = nullptr;
+    HWND firstMinimised = nullptr;  // a game but for being minimised
 };
 
 // EnumWindows goes from the top of the Z-order down.
@@ -32,7 +77,9 @@ BOOL CALLBACK FindNeighbours(HWND hwnd, LPARAM param) {
         search.passedOurs = true;
         return TRUE;
     }
-    if (!CouldBeTheGame(hwnd)) return TRUE;
+    const GameVerdict verdict = Judge(hwnd);
+    if (verdict == GameVerdict::Minimised && !search.firstMinimised) search.firstMinimised = hwnd;
+    if (verdict != GameVerdict::Game) return TRUE;
     if (!search.passedOurs) {
         search.nearestAbove = hwnd;
         return TRUE;
@@ -64,30 +111,28 @@ ForegroundFollower::~ForegroundFollower() {
 void CALLBACK ForegroundFollower::OnForeground(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object,
                                                LONG child, DWORD, DWORD) {
     if (object != OBJID_WINDOW || child != CHILDID_SELF) return;
-    // This program's own windows coming to the front leave the last one there.
-    if (IsOtherProgramsWindow(hwnd)) last_ = hwnd;
+    // The taskbar clicked on the way to this program, the Start menu, a copy
+    // of ours coming to the front: the game stays the last one in front.
+    if (Judge(hwnd) == GameVerdict::Game) last_ = hwnd;
 }
 
 HWND ForegroundFollower::LastInFront(HWND ours) const {
     const HWND front = ::GetForegroundWindow();
-    if (CouldBeTheGame(front) && !::IsIconic(front)) return front;
+    if (Judge(front) == GameVerdict::Game) return front;
     if (last_) return last_;
     // Activated, a window goes to the top, so the one in front before lies
     // right under it. Wine may activate a window without raising it; with
     // nothing of another program below, the game is the nearest one above.
+    // With none but a minimised one, that one: the capture says it is.
     ZOrderSearch search{ours};
     ::EnumWindows(FindNeighbours, reinterpret_cast<LPARAM>(&search));
-    return search.firstBelow ? search.firstBelow : search.nearestAbove;
+    if (search.firstBelow) return search.firstBelow;
+    return search.nearestAbove ? search.nearestAbove : search.firstMinimised;
 }
 
 bool IsThisProgramsWindow(HWND hwnd) { return hwnd && ProcessOf(hwnd) == ::GetCurrentProcessId(); }
 
-bool IsOtherProgramsWindow(HWND hwnd) {
-    if (!hwnd || !::IsWindow(hwnd) || !::IsWindowVisible(hwnd)) return false;
-    if (hwnd == ::GetDesktopWindow() || hwnd == ::GetShellWindow()) return false;
-    const DWORD pid = ProcessOf(hwnd);
-    return pid && pid != ::GetCurrentProcessId();
-}
+GameVerdict JudgeWindow(HWND hwnd) { return Judge(hwnd); }
 
 GameWindowArea GameWindowClientArea(HWND game) {
     GameWindowArea result;
@@ -103,13 +148,18 @@ GameWindowArea GameWindowClientArea(HWND game) {
         result.problem = CaptureStep::GameWindowOurs;
         return result;
     }
-    if (game == ::GetDesktopWindow() || game == ::GetShellWindow()) {
-        result.problem = CaptureStep::NoGameWindow;
-        return result;
-    }
-    if (::IsIconic(game)) {
-        result.problem = CaptureStep::GameWindowMinimised;
-        return result;
+    switch (Judge(game)) {
+        case GameVerdict::Game:
+            break;
+        case GameVerdict::Minimised:
+            result.problem = CaptureStep::GameWindowMinimised;
+            return result;
+        case GameVerdict::Hidden:
+            result.problem = CaptureStep::GameWindowGone;
+            return result;
+        default:
+            result.problem = CaptureStep::NoGameWindow;
+            return result;
     }
     // The client area alone: no title bar, no frame, no invisible borders.
     RECT client{};

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "capture/capture_area.h"
+#include "capture/game_choice.h"
 #include "capture/capture_problem.h"
 
 namespace glint {
@@ -19,11 +20,11 @@ public:
     ForegroundFollower(const ForegroundFollower&) = delete;
     ForegroundFollower& operator=(const ForegroundFollower&) = delete;
 
-    // The last top-level window of another program that was in front before
-    // `ours` (the main window): the one in front now if it is another
-    // program's, else the last one the foreground events named, else the
-    // first one below `ours` in the Z-order (or, with none below, the
-    // nearest above). Null when there is none; it may have closed or been
+    // The last window that could be the game to be in front before `ours`
+    // (the main window): the one in front now if it could be, else the last
+    // such one the foreground events named, else the first such one below
+    // `ours` in the Z-order (or, with none below, the nearest above, or a
+    // minimised one). Null when there is none; it may have closed or been
     // minimised since.
     HWND LastInFront(HWND ours) const;
 
@@ -34,9 +35,10 @@ private:
     static HWND last_;
 };
 
-// A window the capture can be of: shown, of another process, and neither
-// the desktop nor the shell's own.
-bool IsOtherProgramsWindow(HWND hwnd);
+// A window a player could be playing in (capture/game_choice.h): never the
+// shell's, nor one of any copy of this program, nor a tool window, nor one
+// hidden, cloaked, zero-sized or minimised.
+GameVerdict JudgeWindow(HWND hwnd);
 bool IsThisProgramsWindow(HWND hwnd);
 
 struct GameWindowArea {

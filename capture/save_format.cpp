@@ -1,5 +1,7 @@
 #include "capture/save_format.h"
 
+#include "capture/capture_naming.h"
+
 namespace glint {
 
 SaveFormat SaveFormatFromSetting(std::wstring_view stored) {
@@ -12,7 +14,7 @@ std::wstring_view SaveFormatText(SaveFormat format) {
 }
 
 std::wstring_view SaveFormatExtension(SaveFormat format) {
-    return format == SaveFormat::Png ? L".png" : L".bmp";
+    return format == SaveFormat::Png ? kPngExtension : kBmpExtension;
 }
 
 }  // namespace glint

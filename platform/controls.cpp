@@ -118,6 +118,34 @@ void ImageBox::ShowMessage(std::wstring text) {
     Refresh();
 }
 
+void ImageBox::SetToolTip(const std::wstring& text) {
+    if (!form_ || !form_->hwnd()) return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = form_->hwnd();
+    tool.uId = 1;
+    tool.lpszText = const_cast<wchar_t*>(text.c_str());
+    if (toolTip_ && ::IsWindow(toolTip_)) {
+        ::SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    if (!RegisterCommonControl(ICC_BAR_CLASSES)) return;
+    // Shown whether or not the window is active: a player may come back to
+    // it from the game and rest the pointer on the thumbnail first.
+    toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_->hwnd(), nullptr,
+                                 Application::Get().Instance(), nullptr);
+    if (!toolTip_) return;
+    // The mouse messages over the box reach the tooltip through the form's
+    // window, which the tooltip watches.
+    tool.uFlags = TTF_SUBCLASS;
+    tool.rect = PixelRect();
+    ::SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A long reason wraps at its spaces rather than running off the screen.
+    ::SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, form_->ToPixels(7200));
+}
+
 void ImageBox::Draw(HDC dc) const {
     RECT box = PixelRect();
     if (Design().look.border) {

@@ -90,11 +90,17 @@ public:
     // the next picture.
     void ShowMessage(std::wstring text);
     const std::wstring& Message() const { return message_; }
+    // The text shown when the pointer rests on the box, from now on; the
+    // tooltip is made on first use, once the form has its window.
+    void SetToolTip(const std::wstring& text);
+    // The tooltip's window, once there is one; it goes with the form's.
+    HWND ToolTipWindow() const { return toolTip_; }
 
 private:
     void DrawMessage(HDC dc, const RECT& box) const;
     std::shared_ptr<Picture> picture_;
     std::wstring message_;
+    HWND toolTip_ = nullptr;  // owned by the form's window, destroyed with it
 };
 
 class LineControl : public WindowlessControl {

@@ -152,30 +152,37 @@ TEST_F(CapturePngTest, TheStoredFormatNamesTheFilesAndAnythingButPngIsBmp) {
     }
 }
 
-TEST_F(CapturePngTest, APngTakesTheNextFreeNameAndReplacesNothing) {
-    // Someone's ZenthaPix0.png, and a ZenthaPix1.bmp, which has another name.
+TEST_F(CapturePngTest, APngTakesTheNextNumberFreeInEveryFormatAndReplacesNothing) {
     const std::vector<std::uint8_t> theirs = {'n', 'o', 't', ' ', 'o', 'u', 'r', 's'};
-    {
-        std::FILE* f = _wfopen(directory_.File(L"ZenthaPix0.png").c_str(), L"wb");
-        ASSERT_NE(f, nullptr);
+    auto place = [&](const wchar_t* name) {
+        std::FILE* f = _wfopen(directory_.File(name).c_str(), L"wb");
+        ASSERT_NE(f, nullptr) << Narrow(name);
         std::fwrite(theirs.data(), 1, theirs.size(), f);
         std::fclose(f);
-    }
-    ::CopyFileW(directory_.File(L"ZenthaPix0.png").c_str(),
-                directory_.File(L"ZenthaPix1.bmp").c_str(), TRUE);
+    };
+    // An earlier day's ZenthaPix0.bmp holds number 0 in every format.
+    ASSERT_NO_FATAL_FAILURE(place(L"ZenthaPix0.bmp"));
     ASSERT_NO_FATAL_FAILURE(RestartWith(L"PNG"));
     PressCapture();
     ASSERT_TRUE(Saved(L"ZenthaPix1.png"));
     ExpectPngFile(L"ZenthaPix1.png");
-    EXPECT_EQ(ReadFileBytes(directory_.File(L"ZenthaPix0.png")), theirs) << "left as it was";
     EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"2"); }))
         << "the counter goes on after the name saved";
+
+    // Someone's ZenthaPix2.png, in the format being saved.
+    ASSERT_NO_FATAL_FAILURE(place(L"ZenthaPix2.png"));
+    PressCapture();
+    ASSERT_TRUE(Saved(L"ZenthaPix3.png"));
+    ExpectPngFile(L"ZenthaPix3.png");
+    EXPECT_EQ(ReadFileBytes(directory_.File(L"ZenthaPix0.bmp")), theirs) << "left as it was";
+    EXPECT_EQ(ReadFileBytes(directory_.File(L"ZenthaPix2.png")), theirs) << "left as it was";
+    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"4"); }));
 
     SetPrefix(L"Missing\\Zen");
     PressCapture();
     std::wstring message;
     ASSERT_TRUE(Said(message));
-    EXPECT_NE(WithoutLineBreaks(message).find(L"Missing\\Zen2.png"), std::wstring::npos)
+    EXPECT_NE(WithoutLineBreaks(message).find(L"Missing\\Zen4.png"), std::wstring::npos)
         << Narrow(message);
 }
 

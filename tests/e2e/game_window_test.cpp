@@ -130,6 +130,99 @@ TEST_F(GameWindowTest, TheViewerStretchesACaptureOfAnySizeIntoItsBox) {
     })) << "the preview: " << problem;
 }
 
+// A second copy of the program opens its window right over the first one's;
+// its capture is of the game, never of the first copy's window between them.
+TEST_F(GameWindowTest, ASecondCopyCapturesTheGameNotTheFirstCopy) {
+    ASSERT_TRUE(GameInFront());
+    // The first copy in front, then the second started over it: the first
+    // lies right below the second, the game below both.
+    ASSERT_TRUE(glint_->Activate());
+    // Wine activates a window of another process without raising it.
+    ::SetWindowPos(glint_->main(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    std::unique_ptr<Glint> first = std::move(glint_);
+    ASSERT_NO_FATAL_FAILURE(StartGlint());
+    // It says first that the first copy holds the capture key.
+    const HWND notice = glint_->WaitForDialog();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(Glint::Dismiss(notice));
+    ASSERT_TRUE(glint_->Settled());
+    ASSERT_TRUE(glint_->Activate());
+    ASSERT_TRUE(IsAbove(first->main(), standIn_->window())) << "the first copy lies over the game";
+    PressCapture();
+    ExpectGameSaved(L"ZenthaPix0.bmp");
+    EXPECT_TRUE(first->Close());
+}
+
+// On a desktop with the shell's taskbar (scripts/e2e with GLINT_SHELL=1):
+// the game moved by its title bar with the pointer, and the taskbar clicked
+// on the way to the program, leave the game the game.
+class GameWindowTaskbarTest : public GameWindowTest {
+protected:
+    void SetUp() override {
+        taskbar_ = ::FindWindowW(L"Shell_TrayWnd", nullptr);
+        if (!taskbar_ || !::IsWindowVisible(taskbar_)) {
+            GTEST_SKIP() << "no taskbar on this desktop: the run with the shell has one";
+        }
+        GameWindowTest::SetUp();
+    }
+    HWND taskbar_ = nullptr;
+};
+
+TEST_F(GameWindowTaskbarTest, TheGameDraggedOrLeftThroughTheTaskbarIsTheOneCaptured) {
+    // The main window beside the game, where the pointer reaches its button.
+    ::SetWindowPos(glint_->main(), nullptr, 760, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(GameInFront());
+    RECT frame{};
+    ::GetWindowRect(standIn_->window(), &frame);
+    const RECT client = ClientOnScreen(standIn_->window());
+    const POINT grip{(client.left + client.right) / 2, (frame.top + client.top) / 2};
+    constexpr int kRight = 40, kDown = 30;
+    ASSERT_TRUE(DragWithPointer(grip, POINT{grip.x + kRight, grip.y + kDown}));
+    const RECT moved{client.left + kRight, client.top + kDown, client.right + kRight,
+                     client.bottom + kDown};
+    ASSERT_TRUE(WaitFor([&] {
+        const RECT now = ClientOnScreen(standIn_->window());
+        return ::EqualRect(&moved, &now) != FALSE;
+    }))
+        << "the game did not move with the pointer";
+    // The game shows what it showed before, at its new place.
+    const Pixels& game = game_;
+    std::string problem;
+    ASSERT_TRUE(WaitFor([&] {
+        problem = Mismatches(GrabScreen(moved), game);
+        return problem.empty();
+    })) << "the moved game: " << problem;
+
+    RECT button{};
+    ::GetWindowRect(glint_->CaptureButton(), &button);
+    const POINT press{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ASSERT_EQ(::WindowFromPoint(press), glint_->CaptureButton()) << "the button is not uncovered";
+    ASSERT_TRUE(ClickWithPointer(press));
+    ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
+    ExpectSaved(L"ZenthaPix0.bmp", game);
+
+    // The game clicked, then the taskbar, then the button.
+    POINT inGame{};
+    ASSERT_TRUE(MiddleOnScreen(moved, inGame));
+    ASSERT_TRUE(ClickWithPointer(inGame));
+    ASSERT_TRUE(WaitFor([&] { return standIn_->HasForegroundAndKeyboard(); }))
+        << "the game did not come to the front";
+    RECT bar{};
+    ::GetWindowRect(taskbar_, &bar);
+    ASSERT_TRUE(ClickWithPointer(POINT{bar.right - 4, (bar.top + bar.bottom) / 2}));
+    // Under Wine a click on a button of an inactive window can be lost to
+    // its activation: the window is clicked in first, by its title bar.
+    RECT mainFrame{};
+    ::GetWindowRect(glint_->main(), &mainFrame);
+    ASSERT_TRUE(ClickWithPointer(POINT{mainFrame.left + 60,
+                                       mainFrame.top + ::GetSystemMetrics(SM_CYFIXEDFRAME) +
+                                           ::GetSystemMetrics(SM_CYCAPTION) / 2}));
+    ASSERT_TRUE(WaitFor([&] { return ::GetForegroundWindow() == glint_->main(); }));
+    ASSERT_TRUE(ClickWithPointer(press));
+    ASSERT_TRUE(Saved(L"ZenthaPix1.bmp"));
+    ExpectSaved(L"ZenthaPix1.bmp", game);
+}
+
 // The choice from the Options menu, stored and read at the next start; the
 // other item puts the rectangle back.
 class GameWindowChoiceTest : public GameWindowTest {

@@ -227,6 +227,14 @@ void ReportKeyProblemsWith(void (*report)(const std::string& problem));
 // A real left click at a point of the screen; false when the pointer did not
 // get there.
 bool ClickAt(POINT screen);
+// The left button dragged by the pointer as a hand drags it: to `from`,
+// pressed, moved to `to` a few pixels at a time, released. Under
+// scripts/e2e on the X display, as the keys are pressed; on Windows with
+// SendInput. Each step waits until the system has it; false, with the
+// reason reported, when one did not come.
+bool DragWithPointer(POINT from, POINT to);
+// A left click there by the pointer, the same way.
+bool ClickWithPointer(POINT at);
 // Moves the pointer there; false when it did not get there.
 bool MovePointerTo(POINT screen);
 // The middle of the part of `rect` on the screen; false when none of it is.

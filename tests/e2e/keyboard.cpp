@@ -133,6 +133,54 @@ std::string ReadText(const std::wstring& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Hands `body` to the X display's presser and waits for its answer: false,
+// with the reason reported, when it was not done; `note` is what it said
+// when it was.
+bool AskPresser(const std::wstring& folder, const std::string& body, const std::string& what,
+                std::string& note) {
+    static unsigned next = 0;
+    const std::wstring stem = folder + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(next++);
+    const std::wstring request = stem + L".keys", done = stem + L".done",
+                       error = stem + L".error";
+    // The presser takes a request only once its last line "end" is there,
+    // so it is written in place: one write, no rename to go wrong.
+    const std::string text = body + "end\n";
+    // A refusal is tried again for a while: one that lasts is told.
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD createError = 0;
+    WaitFor([&] {
+        file = ::CreateFileW(request.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        createError = ::GetLastError();
+        return file != INVALID_HANDLE_VALUE;
+    }, 5s);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Fail(what + " could not be handed to the X display's presser: " +
+                    ErrorText(createError));
+    }
+    DWORD written = 0;
+    const bool whole = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
+                                   nullptr) && written == text.size();
+    const DWORD writeError = ::GetLastError();
+    ::CloseHandle(file);
+    if (!whole) {
+        ::DeleteFileW(request.c_str());
+        return Fail(what + " could not be written for the X display's presser: " +
+                    ErrorText(writeError));
+    }
+    if (!WaitFor([&] { return Exists(done) || Exists(error); }, 30s)) {
+        ::DeleteFileW(request.c_str());
+        return Fail("the X display's presser gave no answer within 30 s to " + what);
+    }
+    const bool pressed = !Exists(error);
+    note = ReadText(pressed ? done : error);
+    ::DeleteFileW(done.c_str());
+    ::DeleteFileW(error.c_str());
+    if (!pressed) return Fail("the X display's presser could not do " + what + ": " + note);
+    return true;
+}
+
 // `inFront` tells whether the window in front had the X keyboard for them.
 bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, bool& inFront) {
     std::string line;
@@ -145,53 +193,18 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, b
     if (!watch.watching()) {
         return Fail("the keyboard hook could not be set: " + ErrorText(::GetLastError()));
     }
-    static unsigned next = 0;
-    const std::wstring stem = folder + L"\\" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(next++);
-    const std::wstring request = stem + L".keys", done = stem + L".done",
-                       error = stem + L".error";
     // Wine hands a key on to the thread whose window has the X server's
     // keyboard focus, to that thread's focus window: the window in front
     // gets the X focus first, as it does not always follow inside Wine.
     const auto window = reinterpret_cast<std::uintptr_t>(
         ::GetPropW(::GetForegroundWindow(), L"__wine_x11_whole_window"));
-    // The presser takes a request only once its last line "end" is there,
-    // so it is written in place: one write, no rename to go wrong.
-    const std::string text =
-        "window " + std::to_string(window) + "\nkeys " + line + "\nend\n";
-    // A refusal is tried again for a while: one that lasts is told.
-    HANDLE file = INVALID_HANDLE_VALUE;
-    DWORD createError = 0;
-    WaitFor([&] {
-        file = ::CreateFileW(request.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        createError = ::GetLastError();
-        return file != INVALID_HANDLE_VALUE;
-    }, 5s);
-    if (file == INVALID_HANDLE_VALUE) {
-        return Fail("the keys " + line + " could not be handed to the key presser: " +
-                    ErrorText(createError));
+    std::string why;
+    inFront = false;
+    if (!AskPresser(folder, "window " + std::to_string(window) + "\nkeys " + line + "\n",
+                    "the keys " + line, why)) {
+        return false;
     }
-    DWORD written = 0;
-    const bool whole = ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written,
-                                   nullptr) && written == text.size();
-    const DWORD writeError = ::GetLastError();
-    ::CloseHandle(file);
-    if (!whole) {
-        ::DeleteFileW(request.c_str());
-        return Fail("the keys " + line + " could not be written for the key presser: " +
-                    ErrorText(writeError));
-    }
-    if (!WaitFor([&] { return Exists(done) || Exists(error); }, 30s)) {
-        ::DeleteFileW(request.c_str());
-        return Fail("the key presser gave no answer within 30 s to " + line);
-    }
-    const bool pressed = !Exists(error);
-    const std::string why = ReadText(pressed ? done : error);
-    inFront = pressed && why.empty();
-    ::DeleteFileW(done.c_str());
-    ::DeleteFileW(error.c_str());
-    if (!pressed) return Fail("the key presser could not press " + line + ": " + why);
+    inFront = why.empty();
     // The X server has them; the system takes them from there in a moment.
     if (!WaitFor([&] { return watch.SawReleased(keys); }, 10s)) {
         return Fail("the X server pressed " + line + ", but within 10 s the system did not "
@@ -245,7 +258,66 @@ bool IsStandIn(HWND window) {
     return ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"GlintE2EStandIn") == 0;
 }
 
+bool LeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// One step of the pointer: the X display's presser does it, or SendInput
+// without one; then the system is waited for until it has it.
+bool PointerStep(const std::wstring& folder, char step, POINT at) {
+    std::string what;
+    if (step == 'm') {
+        what = "m:" + std::to_string(at.x) + ":" + std::to_string(at.y);
+    } else {
+        what = std::string(1, step);
+    }
+    if (folder.empty()) {
+        const int width = ::GetSystemMetrics(SM_CXSCREEN);
+        const int height = ::GetSystemMetrics(SM_CYSCREEN);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dx = static_cast<LONG>((at.x * 65535LL + width / 2) / (width - 1));
+        input.mi.dy = static_cast<LONG>((at.y * 65535LL + height / 2) / (height - 1));
+        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE |
+                           (step == 'm' ? MOUSEEVENTF_MOVE
+                                        : step == 'd' ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+        if (::SendInput(1, &input, sizeof(INPUT)) != 1) {
+            return Fail("SendInput failed for the pointer: " + ErrorText(::GetLastError()));
+        }
+    } else {
+        std::string note;
+        if (!AskPresser(folder, "pointer " + what + "\n", "the pointer's " + what, note)) return false;
+    }
+    const bool arrived = WaitFor([&] {
+        if (step == 'd') return LeftButtonDown();
+        if (step == 'u') return !LeftButtonDown();
+        POINT now{};
+        return ::GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+    }, 10s);
+    if (!arrived) return Fail("the system did not take the pointer's " + what + " within 10 s");
+    return true;
+}
+
 }  // namespace
+
+bool DragWithPointer(POINT from, POINT to) {
+    const std::wstring folder = KeysFolder();
+    if (!PointerStep(folder, 'm', from) || !PointerStep(folder, 'd', from)) return false;
+    // A hand moves the pointer a few pixels at a time.
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        const POINT at{from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps};
+        if (!PointerStep(folder, 'm', at)) {
+            PointerStep(folder, 'u', at);
+            return false;
+        }
+    }
+    return PointerStep(folder, 'u', to);
+}
+
+bool ClickWithPointer(POINT at) {
+    const std::wstring folder = KeysFolder();
+    return PointerStep(folder, 'm', at) && PointerStep(folder, 'd', at) &&
+           PointerStep(folder, 'u', at);
+}
 
 void ReportKeyProblemsWith(void (*report)(const std::string& problem)) {
     gReport = report ? report : ToStandardError;

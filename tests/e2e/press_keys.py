@@ -7,13 +7,15 @@ extension, for the end-to-end tests under Wine.
 Until it is stopped, it takes every NAME.keys that appears in FOLDER: a line
 "window ID" naming the X window to give the keyboard to first (0 for none),
 then a line "keys NAME..." of X key names (Control_L Shift_L F12), pressed in
-that order and released in reverse, then a line "end": a request is taken
-only once that line is there, so the test writes it in place. It answers with NAME.done once the X
-server has them all (holding a note when the window could not have the
-keyboard), or with NAME.error saying why not, each written under
-another name and renamed when complete, and deletes NAME.keys. It writes
-FOLDER/ready once it has the display. scripts/e2e runs it beside the test
-program.
+that order and released in reverse, or instead a line "pointer STEP..." of
+pointer moves "m:X:Y" (root coordinates, which are the Wine desktop's) and
+left-button presses "d" and releases "u", done in that order; then a line
+"end": a request is taken only once that line is there, so the test writes
+it in place. It answers with NAME.done once the X server has them all
+(holding a note when the window could not have the keyboard), or with
+NAME.error saying why not, each written under another name and renamed when
+complete, and deletes NAME.keys. It writes FOLDER/ready once it has the
+display. scripts/e2e runs it beside the test program.
 
 Keys sent from inside Wine (SendInput) are unknown to the X server, and Wine
 sets its modifiers' state to the server's whenever a window of its gets the
@@ -53,6 +55,10 @@ class XTestKeyboard:
         self.xtst.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [
             ctypes.POINTER(ctypes.c_int)] * 4
         self.xtst.XTestFakeKeyEvent.argtypes = [
+            ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [
+            ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [
             ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x11.XSetInputFocus.argtypes = [
             ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
@@ -105,6 +111,20 @@ class XTestKeyboard:
         self.x11.XSync(self.display, 0)
 
 
+    def pointer(self, steps):
+        """Moves the pointer ("m:X:Y", root coordinates), presses ("d") or
+        releases ("u") its left button, in order."""
+        for step in steps:
+            if step.startswith("m:"):
+                _, x, y = step.split(":")
+                self.xtst.XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
+            elif step in ("d", "u"):
+                self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if step == "d" else 0, 0)
+            else:
+                raise ValueError("no pointer step is named %r" % step)
+            self.x11.XSync(self.display, 0)
+
+
 def answer(stem, suffix, text):
     with open(stem + suffix + ".part", "w") as f:
         f.write(text)
@@ -137,7 +157,10 @@ def serve(folder):
                     if problem:
                         note = "the X window 0x%x could not have the keyboard: %s" % (
                             window, problem)
-                keyboard.press(lines.get("keys", "").split())
+                if "pointer" in lines:
+                    keyboard.pointer(lines["pointer"].split())
+                else:
+                    keyboard.press(lines.get("keys", "").split())
                 answer(stem, ".done", note)
             except Exception as problem:  # the test reads why
                 answer(stem, ".error", "%s: %s" % (type(problem).__name__, problem))

@@ -89,6 +89,12 @@ public:
         files_.insert(name);
         return NameTry::Saved;
     }
+    // Saves under the first free name of `names`, as the capture does.
+    FreeNameResult SaveUnder(const CaptureNames& names) {
+        return SaveUnderFreeName(
+            names, [this](const std::wstring& name) { return files_.count(name) > 0; },
+            [this](const std::wstring& name) { return Try(name); });
+    }
     std::wstring failOn;
     const std::vector<std::wstring>& tried() const { return tried_; }
 
@@ -142,8 +148,7 @@ TEST(FreeNameTest, CounterNamingTakesTheNextFreeValueInWrappingOrder) {
         FakeFolder folder(c.existing);
         const CaptureNames names = CaptureNames::Counter(L"Z", c.shown, kBmpExtension);
         EXPECT_EQ(names.Count(), 65536u);
-        const FreeNameResult result =
-            SaveUnderFreeName(names, [&](const std::wstring& name) { return folder.Try(name); });
+        const FreeNameResult result = folder.SaveUnder(names);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.name, c.name) << Narrow(result.name);
         EXPECT_EQ(names.CounterAt(result.index), c.counter);
@@ -183,11 +188,65 @@ TEST(FreeNameTest, TimeStampNamingAddsASuffixBeforeTheExtension) {
         FakeFolder folder(c.existing);
         const CaptureNames names = CaptureNames::TimeStamp(L"Z", date, time, kBmpExtension);
         EXPECT_EQ(names.Count(), 999u);
-        const FreeNameResult result =
-            SaveUnderFreeName(names, [&](const std::wstring& name) { return folder.Try(name); });
+        const FreeNameResult result = folder.SaveUnder(names);
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.name, c.name) << Narrow(result.name);
     }
+}
+
+// A number, or a stamp's suffix, is taken when a file of that name exists in
+// any format the program saves, never only in the format being saved.
+TEST(FreeNameTest, ANameIsTakenInEveryFormatAtOnce) {
+    using Outcome = FreeNameResult::Outcome;
+    const LocalDate date{2026, 12, 22};
+    const LocalTime time{9, 18, 38};
+    struct Case {
+        const char* what;
+        std::set<std::wstring> existing;
+        bool counter;
+        std::wstring_view extension;
+        Outcome outcome;
+        const wchar_t* name;
+        std::size_t tries;  // renames tried: a name taken in another format costs none
+    } const cases[] = {
+        {"yesterday's BMP files keep PNG captures off their numbers",
+         {L"Z0.bmp", L"Z1.bmp"}, true, kPngExtension, Outcome::Saved, L"Z2.png", 1},
+        {"and the other way round", {L"Z0.png"}, true, kBmpExtension, Outcome::Saved, L"Z1.bmp",
+         1},
+        {"files of both formats, with gaps", {L"Z0.bmp", L"Z1.png", L"Z3.bmp"}, true,
+         kPngExtension, Outcome::Saved, L"Z2.png", 2},
+        {"the format itself is taken as before", {L"Z0.png", L"Z1.bmp"}, true, kPngExtension,
+         Outcome::Saved, L"Z2.png", 2},
+        {"another prefix in another format does not count", {L"Y0.bmp"}, true, kPngExtension,
+         Outcome::Saved, L"Z0.png", 1},
+        {"a file of another extension does not count", {L"Z0.jpg", L"Z0.bmp.png"}, true,
+         kBmpExtension, Outcome::Saved, L"Z0.bmp", 1},
+        {"a stamp taken as BMP", {L"Z261222-091838.bmp"}, false, kPngExtension, Outcome::Saved,
+         L"Z261222-091838-2.png", 1},
+        {"a stamp's suffix taken as PNG",
+         {L"Z261222-091838.bmp", L"Z261222-091838-2.png"}, false, kBmpExtension, Outcome::Saved,
+         L"Z261222-091838-3.bmp", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFolder folder(c.existing);
+        const CaptureNames names = c.counter ? CaptureNames::Counter(L"Z", 0, c.extension)
+                                             : CaptureNames::TimeStamp(L"Z", date, time, c.extension);
+        const FreeNameResult result = folder.SaveUnder(names);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.name, c.name) << Narrow(result.name);
+        EXPECT_EQ(folder.tried().size(), c.tries);
+    }
+
+    // Every number taken in one format or the other leaves none.
+    std::set<std::wstring> every;
+    for (int i = -32768; i <= 32767; ++i) {
+        every.insert(CounterFileName(L"Z", std::to_wstring(i), i % 2 ? kBmpExtension : kPngExtension));
+    }
+    FakeFolder full(every);
+    const FreeNameResult result = full.SaveUnder(CaptureNames::Counter(L"Z", 7, kPngExtension));
+    EXPECT_EQ(result.outcome, Outcome::EveryNameTaken);
+    EXPECT_EQ(result.name, L"Z6.png") << Narrow(result.name);
 }
 
 TEST(FreeNameTest, RefusedNamesAndFailuresStopOrArePassedOver) {
@@ -213,9 +272,8 @@ TEST(FreeNameTest, RefusedNamesAndFailuresStopOrArePassedOver) {
         SCOPED_TRACE(c.what);
         FakeFolder folder(c.existing);
         folder.failOn = c.failOn;
-        const FreeNameResult result = SaveUnderFreeName(
-            CaptureNames::Counter(c.prefix, c.shown, kBmpExtension),
-            [&](const std::wstring& name) { return folder.Try(name); });
+        const FreeNameResult result =
+            folder.SaveUnder(CaptureNames::Counter(c.prefix, c.shown, kBmpExtension));
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_EQ(result.name, c.name) << Narrow(result.name);
         EXPECT_EQ(folder.tried().size(), c.tries);
