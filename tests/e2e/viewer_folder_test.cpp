@@ -18,9 +18,10 @@ namespace {
 
 using namespace viewer;
 
-const std::vector<std::wstring> kShotsInOrder = {
-    L"Burst2.bmp",   L"Burst10.bmp",   L"Burst100.bmp", L"topleft3.bmp",
-    L"TopLeft10.bmp", L"TopLeft19.bmp", L"Zen0.bmp",
+// The files of the folder Shots, in reading order.
+const std::vector<std::wstring> kShots = {
+    L"Burst2.bmp",   L"Burst10.bmp",   L"Burst100.bmp",
+    L"topleft3.bmp", L"TopLeft10.bmp", L"TopLeft19.bmp",
 };
 
 class ViewerFolderTest : public ::testing::Test {
@@ -45,7 +46,8 @@ protected:
     }
 
     void SetPrefix(const std::wstring& prefix) const {
-        ::SendMessageW(glint_->PrefixBox(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(prefix.c_str()));
+        ::SendMessageW(glint_->PrefixBox(), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(prefix.c_str()));
     }
     // Closes the viewer and waits until it is gone.
     static ::testing::AssertionResult Close(HWND viewer) {
@@ -72,9 +74,11 @@ TEST_F(ViewerFolderTest, ListsTheCapturesOfThePrefixsFolderInReadingOrder) {
     ASSERT_EQ(glint_->FindDialog(), nullptr) << Narrow(Glint::DialogText(glint_->FindDialog()));
     ASSERT_TRUE(glint_->Settled());
 
+    std::vector<std::wstring> listed = kShots;
+    listed.push_back(L"Zen0.bmp");
     const HWND viewer = OpenViewer(*glint_);
     ASSERT_NE(viewer, nullptr);
-    EXPECT_EQ(Entries(viewer), kShotsInOrder) << "not the prefix's folder, or not in reading order";
+    EXPECT_EQ(Entries(viewer), listed) << "not the prefix's folder, or not in reading order";
     PressKeys({VK_HOME});
     EXPECT_TRUE(WaitFor([&] { return Selected(viewer) == 0 && ShowsQuadrants(viewer); }))
         << "Burst2.bmp is not previewed from the prefix's folder";
@@ -83,7 +87,7 @@ TEST_F(ViewerFolderTest, ListsTheCapturesOfThePrefixsFolderInReadingOrder) {
     // the folder the listed files are opened from.
     SetPrefix(L"Elsewhere\\Zen");
     ASSERT_EQ(OpenViewer(*glint_), viewer);
-    EXPECT_EQ(Entries(viewer), kShotsInOrder);
+    EXPECT_EQ(Entries(viewer), listed);
     PressKeys({VK_DOWN});
     EXPECT_TRUE(WaitFor([&] { return Selected(viewer) == 1 && ShowsOnly(viewer, kLime); }))
         << "Burst10.bmp is not previewed from the folder listed";
@@ -95,9 +99,9 @@ TEST_F(ViewerFolderTest, EachOpeningListsTheFolderThePrefixNamesThen) {
         std::wstring prefix;
         std::vector<std::wstring> listed;
     } cases[] = {
-        {L"Shots/Zen", kShotsInOrder},
-        {shots_.File(L"Zen"), kShotsInOrder},  // a full path
-        {L"Shots\\", kShotsInOrder},           // the names are the counter alone
+        {L"Shots/Zen", kShots},
+        {shots_.File(L"Zen"), kShots},  // a full path
+        {L"Shots\\", kShots},           // the names are the counter alone
         {L"Zen", {L"Here.bmp"}},
         {L"Shots\\..\\Zen", {L"Here.bmp"}},
         {L"", {L"Here.bmp"}},
@@ -108,10 +112,7 @@ TEST_F(ViewerFolderTest, EachOpeningListsTheFolderThePrefixNamesThen) {
         SetPrefix(c.prefix);
         const HWND viewer = OpenViewer(*glint_);
         ASSERT_NE(viewer, nullptr);
-        std::vector<std::wstring> listed = c.listed;
-        // The capture of the other test is not made here.
-        std::erase(listed, L"Zen0.bmp");
-        EXPECT_EQ(Entries(viewer), listed);
+        EXPECT_EQ(Entries(viewer), c.listed);
         ASSERT_TRUE(Close(viewer));
     }
     EXPECT_FALSE(glint_->Exited());

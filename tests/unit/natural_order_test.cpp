@@ -74,8 +74,10 @@ TEST(NaturalOrderTest, ComparesNumbersByValueLettersInEitherCaseAndBreaksTiesByC
         {L"Zen00b", L"zen0B"},
     };
     for (const auto& c : cases) {
-        EXPECT_LT(NaturalCompare(c.first, c.second), 0) << Shown(c.first) << " before " << Shown(c.second);
-        EXPECT_GT(NaturalCompare(c.second, c.first), 0) << Shown(c.second) << " after " << Shown(c.first);
+        EXPECT_LT(NaturalCompare(c.first, c.second), 0)
+            << Shown(c.first) << " before " << Shown(c.second);
+        EXPECT_GT(NaturalCompare(c.second, c.first), 0)
+            << Shown(c.second) << " after " << Shown(c.first);
     }
 }
 
@@ -116,7 +118,8 @@ TEST(NaturalOrderTest, IsATotalOrderOverNamesThatReadAlike) {
             ASSERT_EQ(ab == 0, a == b) << Shown(a) << " / " << Shown(b);
             for (const auto& c : names) {
                 if (ab < 0 && NaturalCompare(b, c) < 0) {
-                    ASSERT_LT(NaturalCompare(a, c), 0) << Shown(a) << " < " << Shown(b) << " < " << Shown(c);
+                    ASSERT_LT(NaturalCompare(a, c), 0)
+                        << Shown(a) << " < " << Shown(b) << " < " << Shown(c);
                 }
             }
         }
