@@ -3,6 +3,7 @@
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
+#include "capture/capture_folder.h"
 #include "capture/frmHotkey.h"
 #include "capture/save_format.h"
 #include "info/frmAbout.h"
@@ -266,9 +267,11 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // Each secondary window is handed the tile it paints its backdrop from; the
-// viewer lists .png files too while captures are saved as PNG.
+// viewer lists the folder the captures go to now, and the .png files too
+// while captures are saved as PNG.
 void frmMain::mnuToolsPix_Click() {
-    picView_.Open(Image2, capture_.SaveFormatChosen() == SaveFormat::Png);
+    picView_.Open(Image2, capture_.SaveFormatChosen() == SaveFormat::Png,
+                  CapturesFolderOf(txtPix.Text()));
 }
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }

@@ -6,12 +6,12 @@
 #include "capture/capture_hotkey.h"
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
-#include "capture/capture_paths.h"
 #include "capture/dib_save.h"
 #include "capture/repaint_wait.h"
 #include "platform/application.h"
 #include "platform/clipboard.h"
 #include "platform/dpi_scope.h"
+#include "platform/full_path.h"
 #include "platform/message_box.h"
 #include "platform/picture.h"
 
@@ -238,7 +238,7 @@ void CaptureCommand::NoteOnThumbnail(const CaptureProblem& problem) {
     const std::wstring reason = problem.systemError ? SystemErrorText(problem.systemError) : L"";
     unsigned long ignored = 0;
     const std::wstring full =
-        problem.failed == CaptureStep::None ? FullPath(problem.fileName, ignored) : L"";
+        problem.failed == CaptureStep::None ? FullPathOf(problem.fileName, ignored) : L"";
     controls_.thumbnail.SetToolTip(
         ThumbnailTipText(problem, full.empty() ? problem.fileName : full, reason));
 }

@@ -1,11 +1,10 @@
 // The captures folder command: the system's file manager on the folder the
 // next capture goes to, with the last capture of this run selected when it
 // lies there and is still there.
-#include <vector>
-
 #include "capture/capture_command.h"
+#include "capture/capture_folder.h"
 #include "capture/capture_naming.h"
-#include "capture/capture_paths.h"
+#include "platform/full_path.h"
 #include "platform/message_box.h"
 #include "platform/shell_folder.h"
 
@@ -25,12 +24,10 @@ void CaptureCommand::OpenCapturesFolder() {
         saves_->Wait();
         RunPending();
     }
-    // Counter and time-stamp names add no folder: the prefix's is the folder
-    // of every next capture.
-    const std::wstring next = CounterFileName(controls_.prefix.Text(), L"0", kBmpExtension);
-    const std::wstring named(FolderOf(next));
+    // The folder of every next capture, which the picture viewer lists too.
+    const std::wstring named = CapturesFolderOf(controls_.prefix.Text());
     unsigned long error = 0;
-    const std::wstring folder = FullPath(named.empty() ? L"." : named, error);
+    const std::wstring folder = FullPathOf(named, error);
     if (folder.empty()) {
         ShowError(owner, L"The folder " + Quoted(named) + L" of the file-name prefix is not a "
                          L"folder name Windows can use.", error);
@@ -49,7 +46,7 @@ void CaptureCommand::OpenCapturesFolder() {
     }
     if (!lastSaved_.empty()) {
         unsigned long ignored = 0;
-        const std::wstring last = FullPath(lastSaved_, ignored);
+        const std::wstring last = FullPathOf(lastSaved_, ignored);
         // A capture moved or deleted since, or saved elsewhere under an older
         // prefix, leaves the folder to open on its own.
         if (!last.empty() && SamePath(std::wstring(FolderOf(last)), folder) && IsFile(last) &&

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/capture_paths.h"
 #include "capture/game_choice.h"
 #include "platform/dwm.h"
+#include "platform/full_path.h"
 #include "platform/handles.h"
 
 namespace glint {

@@ -7,6 +7,8 @@
 #include "platform/application.h"
 #include "platform/file_pattern.h"
 #include "platform/form.h"
+#include "platform/long_path.h"
+#include "platform/natural_order.h"
 #include "platform/system_library.h"
 
 namespace glint {
@@ -285,8 +287,9 @@ void TextBox::SetText(const std::wstring& text) {
 }
 
 bool FileListBox::CreateWindowFor(Form& form) {
-    if (!CreateChild(form, L"LISTBOX", L"", WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT,
-                     WS_EX_CLIENTEDGE)) {
+    // Not sorted by the list itself: the names go in already in reading order.
+    constexpr DWORD kStyle = WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    if (!CreateChild(form, L"LISTBOX", L"", kStyle, WS_EX_CLIENTEDGE)) {
         return false;
     }
     Fill();
@@ -297,17 +300,34 @@ void FileListBox::Fill() {
     ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
     std::vector<const wchar_t*> patterns = {Design().look.pattern};
     for (const std::wstring& extra : extraPatterns_) patterns.push_back(extra.c_str());
+    std::vector<std::wstring> names;
+    for (std::size_t which = 0; which < patterns.size(); ++which) {
+        CollectMatches(patterns, which, names);
+    }
+    SortNaturally(names);
+    std::size_t characters = 0;
+    for (const std::wstring& name : names) characters += name.size() + 1;
+    ::SendMessageW(hwnd_, LB_INITSTORAGE, names.size(),
+                   static_cast<LPARAM>(characters * sizeof(wchar_t)));
     // One redraw for the whole listing, not one per name.
     ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-    for (std::size_t which = 0; which < patterns.size(); ++which) AddMatches(patterns, which);
+    for (const std::wstring& name : names) {
+        ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
     ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+    FitWidestName(names);
 }
 
-void FileListBox::AddMatches(const std::vector<const wchar_t*>& patterns, std::size_t which) {
+void FileListBox::CollectMatches(const std::vector<const wchar_t*>& patterns, std::size_t which,
+                                 std::vector<std::wstring>& names) const {
+    // In the long form, as the files are opened: the folder may be deeper
+    // than MAX_PATH allows, or end in a name such as "con".
+    const std::wstring search = LongPathOf(folder_, patterns[which]);
+    if (search.empty()) return;
     WIN32_FIND_DATAW found{};
-    const unique_hfind search(::FindFirstFileExW(patterns[which], FindExInfoBasic, &found,
-                                                 FindExSearchNameMatch, nullptr, 0));
-    if (!search) return;
+    const unique_hfind listing(::FindFirstFileExW(search.c_str(), FindExInfoBasic, &found,
+                                                  FindExSearchNameMatch, nullptr, 0));
+    if (!listing) return;
     constexpr DWORD kNotListed =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     do {
@@ -319,8 +339,32 @@ void FileListBox::AddMatches(const std::vector<const wchar_t*>& patterns, std::s
             listed = MatchesFilePattern(found.cFileName, patterns[earlier]);
         }
         if (listed) continue;
-        ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(found.cFileName));
-    } while (::FindNextFileW(search.get(), &found));
+        names.emplace_back(found.cFileName);
+    } while (::FindNextFileW(listing.get(), &found));
+}
+
+void FileListBox::FitWidestName(const std::vector<std::wstring>& names) const {
+    const window_dc dc(hwnd_);
+    if (!dc) return;
+    // Measured in the list's own font, as it draws the names.
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
+    const select_guard selected(dc.get(), font ? static_cast<HGDIOBJ>(font)
+                                               : ::GetStockObject(SYSTEM_FONT));
+    int widest = 0;
+    for (const std::wstring& name : names) {
+        SIZE size{};
+        if (::GetTextExtentPoint32W(dc.get(), name.c_str(), static_cast<int>(name.size()), &size) &&
+            size.cx > widest) {
+            widest = size.cx;
+        }
+    }
+    // Room beside the text for the list's own inset and the selection's
+    // focus mark, so the end of the widest name shows whole.
+    TEXTMETRICW metrics{};
+    const int margin = ::GetTextMetricsW(dc.get(), &metrics) ? metrics.tmAveCharWidth : 8;
+    // Nothing to scroll to: the list hides its horizontal bar.
+    const int extent = widest > 0 ? widest + margin : 0;
+    ::SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
 }
 
 std::wstring FileListBox::SelectedName() const {

@@ -170,10 +170,16 @@ private:
     std::wstring initial_;
 };
 
+// The ordinary files of one folder that match the design's pattern, by name,
+// in the order a person reads them (platform/natural_order.h). A name wider
+// than the list gets a horizontal scroll bar; the list keeps its size.
 class FileListBox : public ChildControl {
 public:
     static constexpr ControlKind kKind = ControlKind::FileListBox;
     explicit FileListBox(const ControlDesign& design) : ChildControl(design) {}
+    // The folder listed, a full path; before the window is created. Without
+    // one, or when it cannot be read, the list is empty.
+    void ListFolder(std::wstring folder) { folder_ = std::move(folder); }
     // Lists the files matching `pattern` too, beside the design's, sorted
     // among them; before the window is created.
     void AddPattern(std::wstring pattern) { extraPatterns_.push_back(std::move(pattern)); }
@@ -189,7 +195,11 @@ protected:
 private:
     void Fill();
     // Adds the ordinary files `patterns[which]` finds that no earlier pattern matches.
-    void AddMatches(const std::vector<const wchar_t*>& patterns, std::size_t which);
+    void CollectMatches(const std::vector<const wchar_t*>& patterns, std::size_t which,
+                        std::vector<std::wstring>& names) const;
+    // Lets the list scroll sideways as far as the widest of `names` needs.
+    void FitWidestName(const std::vector<std::wstring>& names) const;
+    std::wstring folder_;
     std::vector<std::wstring> extraPatterns_;
 };
 

@@ -7,7 +7,7 @@
 namespace glint {
 
 // The file `name` (a bare name, as a directory listing gives it) in
-// `directory` (a full path, as the system gives the current directory), in
+// `directory` (a full path, as the system resolves a folder to one), in
 // the long form with the \\?\ prefix: the system then takes every part as
 // written, so that con.bmp, nul.bmp, aux.bmp, com1.bmp or lpt1.bmp is the
 // file of that name and never a device, and a path past MAX_PATH opens too.

@@ -10,6 +10,7 @@
 #include "backdrop/tile_backdrop.h"
 #include "platform/file_pattern.h"
 #include "platform/file_source.h"
+#include "platform/full_path.h"
 #include "platform/long_path.h"
 #include "platform/message_box.h"
 #include "viewer/bmp_preview.h"
@@ -117,22 +118,20 @@ Preview LoadPreview(const std::wstring& path, bool png, int width, int height,
 
 }  // namespace
 
-frmPicView::frmPicView(const ImageBox& tile, bool listPng)
+frmPicView::frmPicView(const ImageBox& tile, bool listPng, const std::wstring& folder)
     : Form(frmPicView_design::kForm),
       File1(Bind(RowOf<FileListBox>(frmPicView_design::kControls, L"File1"))),
       Image1(Bind(RowOf<ImageBox>(frmPicView_design::kControls, L"Image1"))),
       tile_(tile) {
+    // A folder the system cannot make a full path of lists nothing.
+    unsigned long ignored = 0;
+    directory_ = FullPathOf(folder, ignored);
+    File1.ListFolder(directory_);
     if (listPng) File1.AddPattern(kPngPattern);
     File1.onSelectionChange = [this] { File1_Click(); };
 }
 
 void frmPicView::Form_Load() {
-    // The list has just been taken from the current directory.
-    const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
-    std::wstring directory(length, L'\0');
-    const DWORD written = ::GetCurrentDirectoryW(length, directory.data());
-    directory.resize(written < length ? written : 0);
-    directory_ = std::move(directory);
     loader_ = std::make_unique<LatestJob>(hwnd(), kPreviewReady);
 }
 

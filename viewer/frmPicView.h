@@ -1,6 +1,6 @@
-// The picture viewer: the .bmp files of the current directory (and, when the
-// owner asks, the .png files too, sorted among them), listed when the window
-// opens, and a preview of the one selected. Pictures load on a worker
+// The picture viewer: the .bmp files of the folder the captures go to (and,
+// when the owner asks, the .png files too, sorted among them), listed when
+// the window opens, and a preview of the one selected. Pictures load on a worker
 // thread, so the window answers the keys while a large one loads; only the
 // newest selection's picture is shown.
 #pragma once
@@ -17,8 +17,10 @@ namespace glint {
 class frmPicView : public Form {
 public:
     // `tile` holds the backdrop tile; its owner outlives this window. With
-    // `listPng`, the .png files are listed beside the .bmp files.
-    frmPicView(const ImageBox& tile, bool listPng);
+    // `listPng`, the .png files are listed beside the .bmp files. `folder`
+    // is the folder listed; a relative one is taken from the current folder
+    // as it is now, and kept, full, for the loads.
+    frmPicView(const ImageBox& tile, bool listPng, const std::wstring& folder);
 
     FileListBox& File1;
     ImageBox& Image1;
@@ -34,7 +36,7 @@ private:
 
     const ImageBox& tile_;
     BackdropCache backdrop_;
-    std::wstring directory_;  // where the list was taken
+    std::wstring directory_;  // where the list was taken, a full path
     std::wstring loading_;    // the name of the file being loaded, if any
     std::unique_ptr<LatestJob> loader_;
 };

@@ -1,28 +1,36 @@
-#include "capture/capture_paths.h"
+#include "platform/full_path.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "capture/capture_naming.h"
-
 namespace glint {
 
-std::wstring FullPath(const std::wstring& path, unsigned long& error) {
+namespace {
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "\" or "C:\": a separator that is the root itself, which stays.
+bool IsRoot(const std::wstring& path) {
+    return path.size() == 1 || (path.size() == 3 && path[1] == L':');
+}
+
+}  // namespace
+
+std::wstring FullPathOf(const std::wstring& path, unsigned long& error) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
+        ::SetLastError(ERROR_SUCCESS);
         const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
                                                 buffer.data(), nullptr);
         if (length == 0) {
             error = ::GetLastError();
+            if (error == ERROR_SUCCESS) error = ERROR_INVALID_NAME;
             return {};
         }
         if (length < buffer.size()) {
             std::wstring full(buffer.data(), length);
-            while (full.size() > 1 && (full.back() == L'\\' || full.back() == L'/') &&
-                   FolderOf(full) != full) {
-                full.pop_back();
-            }
+            while (!full.empty() && IsSeparator(full.back()) && !IsRoot(full)) full.pop_back();
             return full;
         }
         buffer.resize(length + 1);
