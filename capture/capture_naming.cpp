@@ -221,9 +221,9 @@ bool LeadsOutOfTheFileSystem(std::wstring_view name) {
 std::optional<std::wstring> FileNameProblem(std::wstring_view name) {
     if (name.empty()) return L"The file name is empty.";
     if (LeadsOutOfTheFileSystem(name)) {
-        return L"The file-name prefix names a device or a path inside the system (\\\\.\\, \\\\?\\, "
-               L"\\??\\ or GLOBALROOT), not a folder; give a folder or a network share "
-               L"(\\\\server\\share) instead.";
+        return L"The file-name prefix names a device or a path inside the system "
+               L"(\\\\.\\, \\\\?\\, \\??\\ or GLOBALROOT), not a folder; give a folder or a "
+               L"network share (\\\\server\\share) instead.";
     }
     for (std::size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];

@@ -45,16 +45,16 @@ std::wstring NtPathOf(std::wstring_view fullPath) {
     std::replace(path.begin(), path.end(), L'/', L'\\');
     if (StartsWith(path, L"\\\\?\\")) {
         path.erase(0, 4);
+        if (StartsWith(path, L"UNC\\")) return L"\\??\\" + path;
     } else if (StartsWith(path, L"\\\\.\\")) {
         return {};
     } else if (StartsWith(path, L"\\\\")) {
         if (path.size() < 3 || path[2] == L'\\') return {};
         return L"\\??\\UNC\\" + path.substr(2);
     }
-    if (StartsWith(path, L"UNC\\")) return L"\\??\\" + path;
-    const bool drive = path.size() >= 3 && path[1] == L':' && path[2] == L'\\' &&
-                       ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-    if (!drive) return {};
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return {};
+    const wchar_t letter = path[0];
+    if (!((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z'))) return {};
     return L"\\??\\" + path;
 }
 

@@ -210,13 +210,13 @@ TEST_F(NamingTest, ANameTakenJustBeforeTheRenameMovesOnAndIsLeftAlone) {
             }
             if (seen.temporaries.size() != 1) return;
             const std::wstring temporary = directory_.File(seen.temporaries[0]);
-            SetLastError(0xdeadbeef);
+            ::SetLastError(0xdeadbeef);
             const glint::unique_hfile reader(::CreateFileW(
                 temporary.c_str(), GENERIC_READ,
                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                 nullptr));
             seen.openError = reader ? 0 : ::GetLastError();
-            SetLastError(0xdeadbeef);
+            ::SetLastError(0xdeadbeef);
             seen.deleteError = ::DeleteFileW(temporary.c_str()) ? 0 : ::GetLastError();
         });
     ASSERT_TRUE(watch.Watching() && watch.Armed(0)) << watch.problem();

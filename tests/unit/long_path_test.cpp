@@ -50,6 +50,7 @@ TEST(LongPathTest, AFullPathAsTheSystemNamesItInside) {
         {L"\\\\?\\GLOBALROOT\\Device\\Null", L""},
         {L"\\\\\\x", L""},
         {L"Zen0.bmp", L""},
+        {L"UNC\\server\\Zen0.bmp", L""},
         {L"C:Zen0.bmp", L""},
         {L"\\Zen0.bmp", L""},
         {L"1:\\Zen0.bmp", L""},
