@@ -194,8 +194,53 @@ std::wstring_view DirectoryPartOf(std::wstring_view name) {
     return name.substr(0, end);
 }
 
+namespace {
+
+bool IsGlobalRoot(std::wstring_view part) {
+    static constexpr std::wstring_view kGlobalRoot = L"GLOBALROOT";
+    if (part.size() != kGlobalRoot.size()) return false;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        const wchar_t c = part[i] >= L'a' && part[i] <= L'z'
+                              ? static_cast<wchar_t>(part[i] - L'a' + L'A')
+                              : part[i];
+        if (c != kGlobalRoot[i]) return false;
+    }
+    return true;
+}
+
+// Whether the name leaves the file system for the system's own namespaces:
+// "\\.\" and "\\?\" (with either separator) open devices and paths as
+// the system names them inside, "\??\" is that namespace itself, and a
+// GLOBALROOT part reaches every device from there. "\\server\share" is a
+// network share, a folder like any other.
+bool LeadsOutOfTheFileSystem(std::wstring_view name) {
+    auto partAt = [&](std::size_t start) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        return name.substr(start, end - start);
+    };
+    if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
+        const std::wstring_view server = partAt(2);
+        if (server == L"." || server == L"?") return true;
+    }
+    if (!name.empty() && IsSeparator(name[0]) && partAt(1) == L"??") return true;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::wstring_view part = partAt(start);
+        if (IsGlobalRoot(part)) return true;
+        start += part.size() + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::optional<std::wstring> FileNameProblem(std::wstring_view name) {
     if (name.empty()) return L"The file name is empty.";
+    if (LeadsOutOfTheFileSystem(name)) {
+        return L"The file-name prefix names a device or a path inside the system "
+               L"(\\\\.\\, \\\\?\\, \\??\\ or GLOBALROOT), not a folder; give a folder or a "
+               L"network share (\\\\server\\share) instead.";
+    }
     for (std::size_t i = 0; i < name.size(); ++i) {
         const wchar_t c = name[i];
         if (c == L':' && !(i == 1 && HasDrive(name))) {

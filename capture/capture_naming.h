@@ -127,7 +127,11 @@ FreeNameResult SaveUnderFreeName(const CaptureNames& names,
 // any part; a colon anywhere but right after a drive letter (it would write
 // into a stream of another file); a part the system silently changes
 // (trailing dot or space); and a reserved device name (CON, NUL, COM1, ...
-// with any extension) as the last part, which would open a device.
+// with any extension) as the last part, which would open a device. Names
+// that lead out of the file system are refused whole: the device and NT
+// forms "\\.\...", "\\?\..." and "\??\..." (either separator), and a
+// GLOBALROOT part, of any case; "\\server\share\..." is a network share
+// and stays a folder.
 std::optional<std::wstring> FileNameProblem(std::wstring_view name);
 
 // The folder part of a name, without its last separator ("Shots\Zen" of

@@ -40,4 +40,22 @@ std::wstring LongPathOf(std::wstring_view directory, std::wstring_view name) {
     return path;
 }
 
+std::wstring NtPathOf(std::wstring_view fullPath) {
+    std::wstring path(fullPath);
+    std::replace(path.begin(), path.end(), L'/', L'\\');
+    if (StartsWith(path, L"\\\\?\\")) {
+        path.erase(0, 4);
+        if (StartsWith(path, L"UNC\\")) return L"\\??\\" + path;
+    } else if (StartsWith(path, L"\\\\.\\")) {
+        return {};
+    } else if (StartsWith(path, L"\\\\")) {
+        if (path.size() < 3 || path[2] == L'\\') return {};
+        return L"\\??\\UNC\\" + path.substr(2);
+    }
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\') return {};
+    const wchar_t letter = path[0];
+    if (!((letter >= L'A' && letter <= L'Z') || (letter >= L'a' && letter <= L'z'))) return {};
+    return L"\\??\\" + path;
+}
+
 }  // namespace glint

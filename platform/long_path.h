@@ -1,4 +1,5 @@
-// The path a listed file is opened by. Portable: no Win32 here.
+// The paths files are opened and named by, in the system's own forms.
+// Portable: no Win32 here.
 #pragma once
 
 #include <string>
@@ -14,5 +15,12 @@ namespace glint {
 // Empty when the name is not a bare name (empty, ".", "..", or with a
 // separator or a drive colon in it) or the directory is not a full path.
 std::wstring LongPathOf(std::wstring_view directory, std::wstring_view name);
+
+// A full path (as GetFullPathNameW gives it) as the system names it inside,
+// for a call that takes such a name and resolves nothing: "\??\C:\Shots\x.bmp"
+// of "C:\Shots\x.bmp", "\??\UNC\server\share\x.bmp" of
+// "\\server\share\x.bmp", the same of their "\\?\" forms. Empty for anything
+// else: a relative path, or a device ("\\.\COM1").
+std::wstring NtPathOf(std::wstring_view fullPath);
 
 }  // namespace glint

@@ -1,13 +1,17 @@
 // No capture ever replaces a file: after a restart the counter moves past
 // the earlier captures, time stamps within one second get "-2", "-3", ...,
 // files of other programs count too, and with every name taken the user is
-// told and nothing is written.
+// told and nothing is written; a name taken while the file is being named
+// moves on too.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
 
+#include "breakpoint_watch.h"
 #include "capture_fixture.h"
 
 namespace e2e {
@@ -155,6 +159,90 @@ TEST_F(NamingTest, StampedNamesTakenElsewhereGetTheNextSuffixAndAreLeftAlone) {
     for (const auto& [name, identity] : taken) {
         EXPECT_TRUE(IdentityOf(directory_.File(name)) == identity) << Narrow(name) << " was touched";
     }
+}
+
+// What another program meets as it makes a file of the very name the capture
+// is being renamed to, with the capture written and the rename under way.
+struct RaceSeen {
+    bool stopped = false;      // the program stopped at its rename
+    std::wstring target;       // the name asked for, as the rename was given it
+    bool existedBefore = true;  // that name, before this program made it
+    DWORD madeError = 0;       // making it: 0, or the system's error
+    FileIdentity made;
+    std::vector<std::wstring> temporaries;  // the capture's file, unnamed yet
+    DWORD openError = 0;    // opening it to read, sharing everything
+    DWORD deleteError = 0;  // deleting it by name
+};
+
+// A program that makes the file between the capture's write and its rename,
+// at the last moment: the program is stopped at the entry of the rename
+// (SetFileInformationByHandle with FileRenameInfo), the capture complete on
+// disk under its temporary name. The rename must refuse the name, and the
+// capture take the next, leaving the other program's file as it was; and the
+// capture's own file, held by the save, can be neither opened nor deleted by
+// anyone else meanwhile.
+TEST_F(NamingTest, ANameTakenJustBeforeTheRenameMovesOnAndIsLeftAlone) {
+    SetPrefix(L"Race");
+    const std::wstring taken = directory_.File(L"Race0.bmp");
+    std::mutex mutex;
+    RaceSeen seen;
+    BreakpointWatch watch(
+        glint_->pid(), {{L"kernel32.dll", "SetFileInformationByHandle"}},
+        [&](HANDLE process, std::size_t, const BreakpointWatch::Arguments& arguments) {
+            if (arguments[1] != FileRenameInfo) return;  // the deletion of a file not used
+            std::lock_guard<std::mutex> lock(mutex);
+            if (seen.stopped) return;
+            seen.stopped = true;
+            seen.target =
+                RemoteString(process, arguments[2] + offsetof(FILE_RENAME_INFO, FileName));
+            seen.existedBefore = ::GetFileAttributesW(taken.c_str()) != INVALID_FILE_ATTRIBUTES;
+            {
+                const glint::unique_hfile file(::CreateFileW(taken.c_str(), GENERIC_WRITE, 0,
+                                                             nullptr, CREATE_NEW, 0, nullptr));
+                DWORD written = 0;
+                if (!file || !::WriteFile(file.get(), "someone else's", 14, &written, nullptr)) {
+                    seen.madeError = ::GetLastError();
+                }
+            }
+            seen.made = IdentityOf(taken);
+            for (const std::wstring& name : directory_.Files()) {
+                if (name.ends_with(L".tmp")) seen.temporaries.push_back(name);
+            }
+            if (seen.temporaries.size() != 1) return;
+            const std::wstring temporary = directory_.File(seen.temporaries[0]);
+            ::SetLastError(0xdeadbeef);
+            const glint::unique_hfile reader(::CreateFileW(
+                temporary.c_str(), GENERIC_READ,
+                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                nullptr));
+            seen.openError = reader ? 0 : ::GetLastError();
+            ::SetLastError(0xdeadbeef);
+            seen.deleteError = ::DeleteFileW(temporary.c_str()) ? 0 : ::GetLastError();
+        });
+    ASSERT_TRUE(watch.Watching() && watch.Armed(0)) << watch.problem();
+
+    PressCapture();
+    ASSERT_TRUE(Saved(L"Race1.bmp"));
+    ExpectSavedPattern(L"Race1.bmp");
+    const RaceSeen race = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }();
+    ASSERT_TRUE(race.stopped) << "the capture was named without a rename by its handle";
+    EXPECT_TRUE(race.target.ends_with(L"\\Race0.bmp")) << Narrow(race.target);
+    EXPECT_FALSE(race.existedBefore) << "the first name was free until the rename";
+    ASSERT_EQ(race.madeError, 0u) << ErrorText(race.madeError);
+    EXPECT_TRUE(IdentityOf(taken) == race.made) << "the other program's file was touched";
+    EXPECT_EQ(race.made.bytes, (std::vector<std::uint8_t>{'s', 'o', 'm', 'e', 'o', 'n', 'e', ' ',
+                                                          'e', 'l', 's', 'e', '\'', 's'}));
+    ASSERT_EQ(race.temporaries.size(), 1u) << "the capture's file, written under its own name";
+    EXPECT_EQ(race.openError, static_cast<DWORD>(ERROR_SHARING_VIOLATION))
+        << "opening the capture's file: " << ErrorText(race.openError);
+    EXPECT_NE(race.deleteError, 0u) << "the capture's file was deleted by name";
+    EXPECT_EQ(directory_.Files(), (std::vector<std::wstring>{L"Race0.bmp", L"Race1.bmp"}))
+        << "no temporary file is left behind";
+    EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"2"); }))
+        << "the counter goes on from the name taken";
 }
 
 // Wine looks through the whole folder for a name of another case before it

@@ -308,6 +308,33 @@ TEST(FileNameTest, NamesThatCanBeSaved) {
     }
 }
 
+// Device and NT paths lead out of the file system, whichever separator they
+// use and however GLOBALROOT is spelled; network shares and names that only
+// look alike stay ordinary.
+TEST(FileNameTest, NamesLeadingOutOfTheFileSystemAreRefusedAsSuch) {
+    const wchar_t* refused[] = {
+        L"\\\\.\\pipe\\a0.bmp", L"\\\\.\\C:\\a0.bmp", L"//./pipe/a0.bmp", L"\\/.\\pipe\\a0.bmp",
+        L"\\\\.", L"\\\\?\\C:\\a0.bmp", L"//?/C:/a0.bmp", L"\\\\?\\UNC\\server\\share\\a0.bmp",
+        L"\\??\\C:\\a0.bmp", L"/\?\?/C:/a0.bmp", L"\\\\.\\GLOBALROOT\\Device\\Null\\a0.bmp",
+        L"\\\\?\\globalroot\\Device\\HarddiskVolume1\\a0.bmp", L"Shots\\GlobalRoot\\a0.bmp",
+        L"C:\\GLOBALROOT\\a0.bmp", L"\\\\server\\GLOBALROOT\\a0.bmp", L"GLOBALROOT/a0.bmp",
+    };
+    for (const wchar_t* name : refused) {
+        const std::optional<std::wstring> problem = FileNameProblem(name);
+        ASSERT_TRUE(problem.has_value()) << Narrow(name);
+        EXPECT_NE(problem->find(L"names a device or a path inside the system"), std::wstring::npos)
+            << Narrow(name) << ": " << Narrow(*problem);
+    }
+    const wchar_t* accepted[] = {
+        L"\\\\server\\share\\a0.bmp", L"//server/share/a0.bmp", L"\\\\.server\\share\\a0.bmp",
+        L"\\.\\a0.bmp", L"Shots\\.\\a0.bmp", L"GLOBALROOT0.bmp", L"Shots\\GLOBALROOTS\\a0.bmp",
+        L"Shots\\GLOBAL\\ROOT\\a0.bmp",
+    };
+    for (const wchar_t* name : accepted) {
+        EXPECT_FALSE(FileNameProblem(name).has_value()) << Narrow(name);
+    }
+}
+
 TEST(FileNameTest, TheFolderOfAName) {
     struct Case {
         const wchar_t* name;

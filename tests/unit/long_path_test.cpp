@@ -33,5 +33,31 @@ TEST(LongPathTest, AListedNameInTheLongFormOfItsDirectory) {
     }
 }
 
+// A full path as the system names it inside, for the save's rename.
+TEST(LongPathTest, AFullPathAsTheSystemNamesItInside) {
+    const struct {
+        const wchar_t* full;
+        const wchar_t* path;
+    } cases[] = {
+        {L"C:\\users\\me\\Zen0.bmp", L"\\??\\C:\\users\\me\\Zen0.bmp"},
+        {L"z:/work/Zen0.bmp", L"\\??\\z:\\work\\Zen0.bmp"},
+        {L"\\\\server\\share\\Zen0.bmp", L"\\??\\UNC\\server\\share\\Zen0.bmp"},
+        {L"\\\\?\\C:\\Shots\\Zen0.bmp", L"\\??\\C:\\Shots\\Zen0.bmp"},
+        {L"\\\\?\\UNC\\server\\share\\Zen0.bmp", L"\\??\\UNC\\server\\share\\Zen0.bmp"},
+        // Devices and relative paths are not files of a folder.
+        {L"\\\\.\\COM1", L""},
+        {L"//./pipe/x", L""},
+        {L"\\\\?\\GLOBALROOT\\Device\\Null", L""},
+        {L"\\\\\\x", L""},
+        {L"Zen0.bmp", L""},
+        {L"UNC\\server\\Zen0.bmp", L""},
+        {L"C:Zen0.bmp", L""},
+        {L"\\Zen0.bmp", L""},
+        {L"1:\\Zen0.bmp", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NtPathOf(c.full), c.path) << c.full;
+}
+
 }  // namespace
 }  // namespace glint
