@@ -415,8 +415,6 @@ bool BringToFront(HWND window) {
     return WaitFor([&] { return ::GetForegroundWindow() == window; }, 5s);
 }
 
-namespace {
-
 INPUT MouseInput(POINT screen, DWORD flags) {
     const int width = ::GetSystemMetrics(SM_CXSCREEN);
     const int height = ::GetSystemMetrics(SM_CYSCREEN);
@@ -427,8 +425,6 @@ INPUT MouseInput(POINT screen, DWORD flags) {
     input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE;
     return input;
 }
-
-}  // namespace
 
 bool MiddleOnScreen(const RECT& rect, POINT& middle) {
     const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};

@@ -235,6 +235,8 @@ bool ClickAt(POINT screen);
 bool DragWithPointer(POINT from, POINT to);
 // A left click there by the pointer, the same way.
 bool ClickWithPointer(POINT at);
+// SendInput's record of a pointer event at a point of the screen.
+INPUT MouseInput(POINT screen, DWORD flags);
 // Moves the pointer there; false when it did not get there.
 bool MovePointerTo(POINT screen);
 // The middle of the part of `rect` on the screen; false when none of it is.

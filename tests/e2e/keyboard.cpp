@@ -270,15 +270,9 @@ bool PointerStep(const std::wstring& folder, char step, POINT at) {
         what = std::string(1, step);
     }
     if (folder.empty()) {
-        const int width = ::GetSystemMetrics(SM_CXSCREEN);
-        const int height = ::GetSystemMetrics(SM_CYSCREEN);
-        INPUT input{};
-        input.type = INPUT_MOUSE;
-        input.mi.dx = static_cast<LONG>((at.x * 65535LL + width / 2) / (width - 1));
-        input.mi.dy = static_cast<LONG>((at.y * 65535LL + height / 2) / (height - 1));
-        input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE |
-                           (step == 'm' ? MOUSEEVENTF_MOVE
-                                        : step == 'd' ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+        INPUT input = MouseInput(at, step == 'm'   ? MOUSEEVENTF_MOVE
+                                     : step == 'd' ? MOUSEEVENTF_LEFTDOWN
+                                                   : MOUSEEVENTF_LEFTUP);
         if (::SendInput(1, &input, sizeof(INPUT)) != 1) {
             return Fail("SendInput failed for the pointer: " + ErrorText(::GetLastError()));
         }
