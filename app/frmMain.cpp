@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include <vector>
+
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
@@ -10,6 +12,7 @@
 #include "info/frmHelp.h"
 #include "info/website_command.h"
 #include "platform/application.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/resource_pictures.h"
 #include "platform/settings_store.h"
@@ -24,79 +27,17 @@ using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
 
-// Items shown with the round mark of a choice among several.
-void MakeRadioItems(HMENU menu, std::initializer_list<UINT> ids) {
-    for (UINT id : ids) {
-        MENUITEMINFOW radio{};
-        radio.cbSize = sizeof radio;
-        radio.fMask = MIIM_FTYPE;
-        radio.fType = MFT_STRING | MFT_RADIOCHECK;
-        ::SetMenuItemInfoW(menu, id, FALSE, &radio);
+using Row = MenuRow<frmMain, MenuId>;
+
+// No two rows of a table name one command.
+template <std::size_t N>
+constexpr bool IdsAreUnique(const Row (&rows)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t j = i + 1; j < N; ++j) {
+            if (rows[i].handler && rows[j].handler && rows[i].id == rows[j].id) return false;
+        }
     }
-}
-
-// A group of the Options menu starts after a separator, unless it is the first.
-void StartGroup(HMENU menu) {
-    if (::GetMenuItemCount(menu) > 0) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-}
-
-// What a capture copies: one radio item each.
-void AppendCaptureAreaItems(HMENU options) {
-    StartGroup(options);
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsTopLeft, L"Capture the &Top-Left 640 x 480");
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsGameWindow, L"Capture the &Game Window");
-    MakeRadioItems(options, {kMnuOptionsTopLeft, kMnuOptionsGameWindow});
-}
-
-// The format a capture is saved in: one radio item each.
-void AppendSaveFormatItems(HMENU options) {
-    StartGroup(options);
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsSaveBmp, L"Save as &BMP");
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsSavePng, L"Save as &PNG");
-    MakeRadioItems(options, {kMnuOptionsSaveBmp, kMnuOptionsSavePng});
-}
-
-// The hotkey's items.
-void AppendHotkeyItems(HMENU options, bool soundOn) {
-    StartGroup(options);
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsHotkey, L"Capture &Hotkey...");
-    ::AppendMenuW(options, MF_STRING | (soundOn ? MF_CHECKED : MF_UNCHECKED), kMnuOptionsSound,
-                  L"&Sound on Hotkey Captures");
-}
-
-// The captures folder's.
-void AppendCapturesFolderItems(HMENU options) {
-    StartGroup(options);
-    ::AppendMenuW(options, MF_STRING, kMnuOptionsFolder, L"&Open Captures Folder");
-}
-
-// The Options menu, in groups parted by separators.
-HMENU BuildOptionsMenu(bool soundOn) {
-    HMENU options = ::CreatePopupMenu();
-    AppendCaptureAreaItems(options);
-    AppendSaveFormatItems(options);
-    AppendHotkeyItems(options, soundOn);
-    AppendCapturesFolderItems(options);
-    return options;
-}
-
-unique_hmenu BuildMenuBar(bool soundOn) {
-    HMENU view = ::CreatePopupMenu();
-    ::AppendMenuW(view, MF_STRING, kMnuToolsPix, L"Picture Viewer");
-    ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(view, MF_STRING, kMnuToolExit, L"E&xit\tCtrl+Q");
-    HMENU options = BuildOptionsMenu(soundOn);
-    HMENU help = ::CreatePopupMenu();
-    ::AppendMenuW(help, MF_STRING, kMnuHelpContents, L"&Contents");
-    ::AppendMenuW(help, MF_STRING, kMnuViewBrowser, L"The &Bramblegate Website");
-    ::AppendMenuW(help, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(help, MF_STRING, kMnuHelpAbout, L"&About Zenzen...");
-    unique_hmenu bar(::CreateMenu());
-    // From here on the bar owns the menus and destroys them with itself.
-    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(options), L"&Options");
-    ::AppendMenuW(bar.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
-    return bar;
+    return true;
 }
 
 }  // namespace
@@ -112,18 +53,42 @@ frmMain::frmMain()
       capture_(*this, CaptureControls{txtPix, lblSaveType, Label2, Image1}, kSettings) {
     Command2.onClick = [this] { Command2_Click(); };
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
-    OnMenu(kMnuToolsPix, [this] { mnuToolsPix_Click(); });
-    OnMenu(kMnuToolExit, [this] { mnuToolExit_Click(); });
-    OnMenu(kMnuOptionsTopLeft, [this] { mnuOptionsTopLeft_Click(); });
-    OnMenu(kMnuOptionsGameWindow, [this] { mnuOptionsGameWindow_Click(); });
-    OnMenu(kMnuOptionsSaveBmp, [this] { mnuOptionsSaveBmp_Click(); });
-    OnMenu(kMnuOptionsSavePng, [this] { mnuOptionsSavePng_Click(); });
-    OnMenu(kMnuOptionsHotkey, [this] { mnuOptionsHotkey_Click(); });
-    OnMenu(kMnuOptionsSound, [this] { mnuOptionsSound_Click(); });
-    OnMenu(kMnuOptionsFolder, [this] { mnuOptionsFolder_Click(); });
-    OnMenu(kMnuHelpContents, [this] { mnuHelpContents_Click(); });
-    OnMenu(kMnuViewBrowser, [this] { mnuViewBrowser_Click(); });
-    OnMenu(kMnuHelpAbout, [this] { mnuHelpAbout_Click(); });
+    for (const Row& row : MenuRows()) {
+        if (row.handler) OnMenu(row.id, [this, handler = row.handler] { (this->*handler)(); });
+    }
+}
+
+// The menu bar as it reads: each menu, then its items in order, the Options
+// menu in groups parted by separators.
+std::span<const MenuRow<frmMain, MenuId>> frmMain::MenuRows() {
+    using enum MenuKind;
+    // clang-format off
+    static constexpr Row kRows[] = {
+    //   kind       caption                              id                      handler
+        {Menu,      L"&View"},
+        {Item,      L"Picture Viewer",                   kMnuToolsPix,           &frmMain::mnuToolsPix_Click},
+        {Separator},
+        {Item,      L"E&xit\tCtrl+Q",                    kMnuToolExit,           &frmMain::mnuToolExit_Click},
+        {Menu,      L"&Options"},
+        {Radio,     L"Capture the &Top-Left 640 x 480",  kMnuOptionsTopLeft,     &frmMain::mnuOptionsTopLeft_Click},
+        {Radio,     L"Capture the &Game Window",         kMnuOptionsGameWindow,  &frmMain::mnuOptionsGameWindow_Click},
+        {Separator},
+        {Radio,     L"Save as &BMP",                     kMnuOptionsSaveBmp,     &frmMain::mnuOptionsSaveBmp_Click},
+        {Radio,     L"Save as &PNG",                     kMnuOptionsSavePng,     &frmMain::mnuOptionsSavePng_Click},
+        {Separator},
+        {Item,      L"Capture &Hotkey...",               kMnuOptionsHotkey,      &frmMain::mnuOptionsHotkey_Click},
+        {Check,     L"&Sound on Hotkey Captures",        kMnuOptionsSound,       &frmMain::mnuOptionsSound_Click},
+        {Separator},
+        {Item,      L"&Open Captures Folder",            kMnuOptionsFolder,      &frmMain::mnuOptionsFolder_Click},
+        {Menu,      L"&Help"},
+        {Item,      L"&Contents",                        kMnuHelpContents,       &frmMain::mnuHelpContents_Click},
+        {Item,      L"The &Bramblegate Website",         kMnuViewBrowser,        &frmMain::mnuViewBrowser_Click},
+        {Separator},
+        {Item,      L"&About Zenzen...",                 kMnuHelpAbout,          &frmMain::mnuHelpAbout_Click},
+    };
+    // clang-format on
+    static_assert(IdsAreUnique(kRows), "two menu items share a command");
+    return kRows;
 }
 
 // The secondary windows are closed by now; their slots let go of them.
@@ -132,7 +97,11 @@ frmMain::~frmMain() = default;
 bool frmMain::Create() {
     ACCEL exit{FCONTROL | FVIRTKEY, 'Q', kMnuToolExit};
     SetAccelerators(unique_haccel(::CreateAcceleratorTableW(&exit, 1)));
-    return Form::Create(BuildMenuBar(capture_.Cue().SoundOn()));
+    std::vector<MenuRowLook> looks;
+    for (const Row& row : MenuRows()) looks.push_back({row.kind, row.caption, row.id});
+    const bool soundOn = capture_.Cue().SoundOn();
+    return Form::Create(
+        BuildMenuBar(looks, [soundOn](UINT id) { return id == kMnuOptionsSound && soundOn; }));
 }
 
 void frmMain::Form_Load() {
@@ -187,11 +156,6 @@ void frmMain::ShowSaveFormat() {
         capture_.SaveFormatChosen() == SaveFormat::Png ? kMnuOptionsSavePng : kMnuOptionsSaveBmp;
     ::CheckMenuRadioItem(::GetMenu(hwnd()), kMnuOptionsSaveBmp, kMnuOptionsSavePng, chosen,
                          MF_BYCOMMAND);
-}
-
-GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                                  std::int16_t y2, unique_hbitmap& kept) {
-    return capture_.Grab(CaptureArea{x1, y1, x2, y2}, kept);
 }
 
 void frmMain::mnuToolExit_Click() {

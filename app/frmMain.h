@@ -2,12 +2,14 @@
 // type and the file-name prefix, and the menus that open everything else.
 #pragma once
 
-#include <cstdint>
+#include <span>
 
+#include "app/menu_ids.h"
 #include "backdrop/tile_backdrop.h"
 #include "capture/capture_command.h"
 #include "platform/controls.h"
 #include "platform/form.h"
+#include "platform/menu.h"
 #include "platform/window_slot.h"
 
 namespace glint {
@@ -22,11 +24,6 @@ public:
     frmMain();
     ~frmMain() override;
     bool Create();
-
-    // Copies the display rectangle into a new bitmap and puts it on the
-    // clipboard; when the clipboard does not take it, `kept` receives it.
-    GrabResult CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                             unique_hbitmap& kept);
 
     // Controls, as the design table names them.
     TextBox& txtPix;
@@ -43,6 +40,9 @@ protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // The menu bar's table: each row's caption, command and handler.
+    static std::span<const MenuRow<frmMain, MenuId>> MenuRows();
+
     void Command2_Click();
     void lblSaveType_DblClick();
     void mnuToolsPix_Click();
