@@ -3,22 +3,9 @@
 #include <deque>
 #include <utility>
 
+#include "platform/srw_guard.h"
+
 namespace glint {
-
-namespace {
-
-class Locked {
-public:
-    explicit Locked(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
-    ~Locked() { ::ReleaseSRWLockExclusive(&lock_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
-
-}  // namespace
 
 struct JobQueue::Shared {
     HWND window = nullptr;
@@ -43,7 +30,7 @@ JobQueue::JobQueue(HWND window, UINT message) : shared_(std::make_shared<Shared>
 
 JobQueue::~JobQueue() {
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         // The waiting jobs are still done: a capture handed over is saved.
         while (!shared_->waiting.empty() || shared_->running) {
             ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
@@ -51,15 +38,12 @@ JobQueue::~JobQueue() {
         shared_->quitting = true;
     }
     ::WakeConditionVariable(&shared_->wake);
-    if (thread_) {
-        ::WaitForSingleObject(thread_, INFINITE);
-        ::CloseHandle(thread_);
-    }
+    if (thread_) ::WaitForSingleObject(thread_.get(), INFINITE);
 }
 
 void JobQueue::Submit(Work work) {
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         shared_->waiting.push_back(std::move(work));
         ++shared_->undelivered;
     }
@@ -67,7 +51,7 @@ void JobQueue::Submit(Work work) {
     if (!thread_) {
         // The thread holds the shared state too, for as long as it runs.
         auto* held = new std::shared_ptr<Shared>(shared_);
-        thread_ = ::CreateThread(nullptr, 0, Run, held, 0, nullptr);
+        thread_.reset(::CreateThread(nullptr, 0, Run, held, 0, nullptr));
         if (!thread_) {
             delete held;
             RunOne(*shared_);
@@ -80,7 +64,7 @@ void JobQueue::Submit(Work work) {
 void JobQueue::RunOne(Shared& shared) {
     Work work;
     {
-        Locked locked(shared.lock);
+        SrwGuard locked(shared.lock);
         if (shared.waiting.empty()) return;
         work = std::move(shared.waiting.front());
         shared.waiting.pop_front();
@@ -96,7 +80,7 @@ void JobQueue::RunOne(Shared& shared) {
     work = nullptr;
     bool post = false;
     {
-        Locked locked(shared.lock);
+        SrwGuard locked(shared.lock);
         shared.running = false;
         shared.results.push_back(result ? std::move(result) : std::function<void()>([] {}));
         post = !shared.posted;
@@ -112,7 +96,7 @@ DWORD WINAPI JobQueue::Run(void* parameter) {
     delete static_cast<std::shared_ptr<Shared>*>(parameter);
     for (;;) {
         {
-            Locked locked(shared->lock);
+            SrwGuard locked(shared->lock);
             while (!shared->quitting && shared->waiting.empty()) {
                 ::SleepConditionVariableSRW(&shared->wake, &shared->lock, INFINITE, 0);
             }
@@ -126,7 +110,7 @@ void JobQueue::DeliverResults() {
     for (;;) {
         std::function<void()> result;
         {
-            Locked locked(shared_->lock);
+            SrwGuard locked(shared_->lock);
             if (shared_->results.empty()) {
                 shared_->posted = false;
                 return;
@@ -141,7 +125,7 @@ void JobQueue::DeliverResults() {
 }
 
 void JobQueue::Wait() {
-    Locked locked(shared_->lock);
+    SrwGuard locked(shared_->lock);
     while (!shared_->waiting.empty() || shared_->running) {
         ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
     }
@@ -153,14 +137,14 @@ void JobQueue::Finish() {
 }
 
 void JobQueue::WaitForRoom(std::size_t most) {
-    Locked locked(shared_->lock);
+    SrwGuard locked(shared_->lock);
     while (shared_->waiting.size() + (shared_->running ? 1 : 0) >= most) {
         ::SleepConditionVariableSRW(&shared_->done, &shared_->lock, INFINITE, 0);
     }
 }
 
 bool JobQueue::Busy() const {
-    Locked locked(shared_->lock);
+    SrwGuard locked(shared_->lock);
     return shared_->undelivered > 0;
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/handles.h"
+
 namespace glint {
 
 class JobQueue {
@@ -49,7 +51,7 @@ private:
     static DWORD WINAPI Run(void* parameter);
     static void RunOne(Shared& shared);
     std::shared_ptr<Shared> shared_;
-    HANDLE thread_ = nullptr;
+    unique_handle thread_;
 };
 
 }  // namespace glint

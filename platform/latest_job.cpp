@@ -2,23 +2,14 @@
 
 #include <utility>
 
+#include "platform/srw_guard.h"
+
 namespace glint {
 
 namespace {
 
 // How long closing waits for a job that was told to stop.
 constexpr DWORD kStopWaitMs = 2000;
-
-class Locked {
-public:
-    explicit Locked(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
-    ~Locked() { ::ReleaseSRWLockExclusive(&lock_); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
 
 }  // namespace
 
@@ -44,7 +35,7 @@ LatestJob::~LatestJob() { Stop(); }
 
 void LatestJob::Submit(Work work) {
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         if (shared_->quitting) return;
         ++shared_->latest;
         shared_->pending = std::move(work);
@@ -55,7 +46,7 @@ void LatestJob::Submit(Work work) {
     if (!thread_) {
         // The thread holds the shared state too, so it may outlive this object.
         auto* held = new std::shared_ptr<Shared>(shared_);
-        thread_ = ::CreateThread(nullptr, 0, Run, held, 0, nullptr);
+        thread_.reset(::CreateThread(nullptr, 0, Run, held, 0, nullptr));
         if (!thread_) {
             // No thread to be had: the job runs here and now instead.
             delete held;
@@ -67,7 +58,7 @@ void LatestJob::Submit(Work work) {
 void LatestJob::RunHere() {
     Work work;
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         work = std::move(shared_->pending);
         shared_->pending = nullptr;
     }
@@ -79,7 +70,7 @@ void LatestJob::RunHere() {
     } catch (...) {
         result = nullptr;
     }
-    Locked locked(shared_->lock);
+    SrwGuard locked(shared_->lock);
     if (!result || shared_->quitting) return;
     shared_->result = std::move(result);
     shared_->resultOf = shared_->latest;
@@ -94,7 +85,7 @@ DWORD WINAPI LatestJob::Run(void* parameter) {
         unsigned long long number = 0;
         std::shared_ptr<std::atomic<bool>> stop;
         {
-            Locked locked(shared->lock);
+            SrwGuard locked(shared->lock);
             while (!shared->quitting && !shared->pending) {
                 ::SleepConditionVariableSRW(&shared->wake, &shared->lock, INFINITE, 0);
             }
@@ -114,7 +105,7 @@ DWORD WINAPI LatestJob::Run(void* parameter) {
             result = nullptr;
         }
         work = nullptr;
-        Locked locked(shared->lock);
+        SrwGuard locked(shared->lock);
         shared->running.reset();
         if (shared->quitting) return 0;
         if (number == shared->latest && !stop->load() && result) {
@@ -128,7 +119,7 @@ DWORD WINAPI LatestJob::Run(void* parameter) {
 void LatestJob::DeliverResult() {
     std::function<void()> result;
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         if (!shared_->result || shared_->resultOf != shared_->latest) return;
         result = std::move(shared_->result);
         shared_->result = nullptr;
@@ -138,7 +129,7 @@ void LatestJob::DeliverResult() {
 
 void LatestJob::Stop() {
     {
-        Locked locked(shared_->lock);
+        SrwGuard locked(shared_->lock);
         shared_->quitting = true;
         shared_->pending = nullptr;
         shared_->result = nullptr;
@@ -147,10 +138,9 @@ void LatestJob::Stop() {
     ::WakeConditionVariable(&shared_->wake);
     if (!thread_) return;
     // A read that hangs (a network share gone away) is cut short.
-    ::CancelSynchronousIo(thread_);
-    ::WaitForSingleObject(thread_, kStopWaitMs);
-    ::CloseHandle(thread_);
-    thread_ = nullptr;
+    ::CancelSynchronousIo(thread_.get());
+    ::WaitForSingleObject(thread_.get(), kStopWaitMs);
+    thread_.reset();
 }
 
 }  // namespace glint

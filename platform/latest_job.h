@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/handles.h"
+
 namespace glint {
 
 class LatestJob {
@@ -41,7 +43,7 @@ private:
     static DWORD WINAPI Run(void* parameter);
     void RunHere();
     std::shared_ptr<Shared> shared_;
-    HANDLE thread_ = nullptr;
+    unique_handle thread_;
 };
 
 }  // namespace glint

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "gif/gif_decoder.h"
 #include "platform/dib32.h"
-#include "platform/gif_decoder.h"
 
 namespace glint {
 

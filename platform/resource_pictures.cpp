@@ -6,7 +6,7 @@
 #include <span>
 
 #include "platform/application.h"
-#include "platform/gif_decoder.h"
+#include "gif/gif_decoder.h"
 
 namespace glint {
 

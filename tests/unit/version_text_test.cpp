@@ -27,10 +27,17 @@ TEST(VersionTextTest, JoinsTheNumbersInPlainDigits) {
 }
 
 TEST(VersionTextTest, TheProgramShowsMajorMinorAndRevisionOfItsFileVersion) {
-    // The file version record reads 1.2.0.1; its third field is not shown and
-    // the minor number has no leading zero.
-    EXPECT_EQ(VersionText(kProgramVersion), L"Version 1.2.1");
-    EXPECT_STREQ(GLINT_FILE_VERSION_STRING, "1.2.0.1");
+    // The file version record reads major.minor.build.revision; the build
+    // field is not shown.
+    const std::wstring shown = L"Version " + std::to_wstring(GLINT_VERSION_MAJOR) + L"." +
+                               std::to_wstring(GLINT_VERSION_MINOR) + L"." +
+                               std::to_wstring(GLINT_VERSION_REVISION);
+    EXPECT_EQ(VersionText(kProgramVersion), shown);
+    const std::string record = std::to_string(GLINT_VERSION_MAJOR) + "." +
+                               std::to_string(GLINT_VERSION_MINOR) + "." +
+                               std::to_string(GLINT_VERSION_BUILD) + "." +
+                               std::to_string(GLINT_VERSION_REVISION);
+    EXPECT_EQ(std::string(GLINT_FILE_VERSION_STRING), record);
 }
 
 }  // namespace

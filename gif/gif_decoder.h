@@ -1,3 +1,5 @@
+// The one home of the .gif format: the decoder of the program's own GIF
+// resources (the backdrop tile). Portable: no Win32 here.
 #pragma once
 
 #include <cstdint>

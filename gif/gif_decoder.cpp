@@ -1,4 +1,4 @@
-#include "platform/gif_decoder.h"
+#include "gif/gif_decoder.h"
 
 #include <array>
 #include <cstddef>
