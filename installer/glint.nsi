@@ -1,6 +1,7 @@
 ; The per-user installer of The Bramblegate Screenshot Utility (Glint.exe).
 ; scripts/package builds it:
-;   makensis -DGLINT_EXE=Glint.exe -DGLINT_README=README.txt -DGLINT_OUTFILE=setup.exe glint.nsi
+;   makensis -DGLINT_EXE=Glint.exe -DGLINT_README=README.txt -DGLINT_LICENSE=LICENSE.txt
+;            -DGLINT_OUTFILE=setup.exe glint.nsi
 ; The version comes from resources/version.h, the one place it is written.
 
 Unicode true
@@ -10,8 +11,8 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 CRCCheck on
 
-!ifndef GLINT_EXE | GLINT_README | GLINT_OUTFILE
-  !error "define GLINT_EXE, GLINT_README and GLINT_OUTFILE (scripts/package does)"
+!ifndef GLINT_EXE | GLINT_README | GLINT_LICENSE | GLINT_OUTFILE
+  !error "define GLINT_EXE, GLINT_README, GLINT_LICENSE and GLINT_OUTFILE (scripts/package does)"
 !endif
 
 !searchparse /file "${__FILEDIR__}/../resources/version.h" "#define GLINT_VERSION_MAJOR " V_MAJOR
@@ -187,6 +188,7 @@ replaced (system error $1). Close any program that uses it and choose Retry." \
     retry:
   ${Loop}
   File "/oname=README.txt" "${GLINT_README}"
+  File "/oname=LICENSE.txt" "${GLINT_LICENSE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The shortcut records the output folder as its working folder.
@@ -227,6 +229,7 @@ removed. Close any program that uses it and choose Retry." /SD IDCANCEL IDRETRY 
   ${Loop}
   Delete "$INSTDIR\${GLINT_PROGRAM}.new"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "${GLINT_SHORTCUT}"
   DeleteRegKey HKCU "${GLINT_UNINSTALL_KEY}"
   Delete "$INSTDIR\Uninstall.exe"

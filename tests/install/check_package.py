@@ -1,7 +1,7 @@
 """Checks the release in dist/ from the outside and unpacks its zip for the
 Win32 tests: the file names carry resources/version.h's version, SHA256SUMS
-matches, the zip holds exactly the program scripts/package built and a CRLF
-README.txt, dated from the commit. Writes its results as a GoogleTest report.
+matches, the zip holds one folder with exactly the program scripts/package
+built, a CRLF README.txt and the licence, dated from the commit. Writes its results as a GoogleTest report.
 
     check_package.py ROOT REPORT.xml UNPACK_DIR
 """
@@ -42,6 +42,8 @@ def version():
 
 VERSION = version()
 ZIP = "Glint-%s-win32.zip" % VERSION
+FOLDER = "Glint-%s/" % VERSION
+ZIP_ENTRIES = [FOLDER + name for name in ("Glint.exe", "README.txt", "LICENSE.txt")]
 SETUP = "Glint-%s-setup.exe" % VERSION
 
 
@@ -77,18 +79,24 @@ def pe_header(data):
     return machine, stamp, subsystem
 
 
-def zip_holds_the_built_program_and_readme():
+def zip_holds_one_folder_with_the_built_program_readme_and_licence():
     with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
         entries = archive.infolist()
-        assert [e.filename for e in entries] == ["Glint.exe", "README.txt"], \
+        assert [e.filename for e in entries] == ZIP_ENTRIES, \
             "the zip holds %s" % [e.filename for e in entries]
-        program = archive.read("Glint.exe")
+        program = archive.read(FOLDER + "Glint.exe")
+        licence = archive.read(FOLDER + "LICENSE.txt")
         assert archive.testzip() is None, "a damaged entry"
     assert program == read(BUILT_EXE), "the zip's Glint.exe is not the one scripts/package built"
     machine, stamp, subsystem = pe_header(program)
     assert (machine, subsystem) == (0x14C, 2), \
         "not a 32-bit Windows GUI program: machine %#x, subsystem %d" % (machine, subsystem)
     assert stamp == 0, "Glint.exe carries a link time stamp, %#x" % stamp
+    assert licence == read(os.path.join(ROOT, "LICENSE.txt")).replace(b"\n", b"\r\n"), \
+        "the zip's LICENSE.txt is not the repository's, with CRLF line ends"
+    assert licence.startswith(b"MIT License\r\n") and \
+        b"Copyright (c) 2026 The Bramblegate Screenshot Utility authors\r\n" in licence, \
+        "LICENSE.txt is not the MIT licence of the program's authors"
     # Dated from the commit, in the zip format's two-second steps.
     commit_time = int(git("log", "-1", "--format=%ct", "HEAD"))
     expected = time.gmtime(commit_time - commit_time % 2)[:6]
@@ -99,7 +107,7 @@ def zip_holds_the_built_program_and_readme():
 
 def readme_is_crlf_text_with_the_version():
     with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
-        text = archive.read("README.txt")
+        text = archive.read(FOLDER + "README.txt")
     assert text.count(b"\n") == text.count(b"\r\n") > 0, "README.txt has lines not ended by CRLF"
     assert text.endswith(b"\r\n"), "README.txt's last line has no line end"
     text.decode("ascii")  # Notepad's code page or not, ASCII reads the same
@@ -115,8 +123,8 @@ def program_is_the_one_the_tests_ran():
 
 
 CASES = [files_are_named_with_the_version, sha256sums_match_the_files,
-         zip_holds_the_built_program_and_readme, readme_is_crlf_text_with_the_version,
-         program_is_the_one_the_tests_ran]
+         zip_holds_one_folder_with_the_built_program_readme_and_licence,
+         readme_is_crlf_text_with_the_version, program_is_the_one_the_tests_ran]
 
 
 def camel(name):

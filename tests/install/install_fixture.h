@@ -15,8 +15,8 @@
 namespace release {
 
 // What an installation folder holds, sorted.
-inline const std::vector<std::wstring> kInstalledFiles = {L"Glint.exe", L"README.txt",
-                                                          L"Uninstall.exe"};
+inline const std::vector<std::wstring> kInstalledFiles = {L"Glint.exe", L"LICENSE.txt",
+                                                          L"README.txt", L"Uninstall.exe"};
 
 class InstallTest : public ::testing::Test {
   protected:

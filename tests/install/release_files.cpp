@@ -67,7 +67,7 @@ std::wstring SetupProgram() {
 }
 
 std::wstring ZipFile(const std::wstring& name) {
-    return Joined(RequiredEnvironment(L"GLINT_ZIP_DIR"), name);
+    return Joined(Joined(RequiredEnvironment(L"GLINT_ZIP_DIR"), L"Glint-" + VersionText()), name);
 }
 
 std::wstring UserFolder(int csidl) {

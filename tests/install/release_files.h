@@ -25,6 +25,7 @@ std::vector<WORD> FileVersionNumbers();
 // the zip was unpacked into (both Windows paths, set by the script).
 std::wstring DistFile(const std::wstring& name);
 std::wstring SetupProgram();  // dist\Glint-<version>-setup.exe
+// A file of the zip's one folder, Glint-<version>.
 std::wstring ZipFile(const std::wstring& name);
 
 // A folder of the user's: CSIDL_PROGRAMS, CSIDL_MYPICTURES, ...
