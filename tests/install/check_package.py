@@ -1,7 +1,9 @@
 """Checks the release in dist/ from the outside and unpacks its zip for the
 Win32 tests: the file names carry resources/version.h's version, SHA256SUMS
 matches, the zip holds one folder with exactly the program scripts/package
-built, a CRLF README.txt and the licence, dated from the commit. Writes its results as a GoogleTest report.
+built, a CRLF README.txt and the licence, dated from the commit; the program
+carries the platform's protections in its header and code and imports only
+system DLLs. Writes its results as a GoogleTest report.
 
     check_package.py ROOT REPORT.xml UNPACK_DIR
 """
@@ -14,6 +16,8 @@ import sys
 import time
 import xml.etree.ElementTree as ET
 import zipfile
+
+import pe_image
 
 ROOT, REPORT, UNPACK = sys.argv[1:4]
 DIST = os.path.join(ROOT, "dist")
@@ -122,9 +126,59 @@ def program_is_the_one_the_tests_ran():
         "the package's Glint.exe differs from build/win32's: two builds of one commit differ"
 
 
+def released_program():
+    """The zip's Glint.exe, written out for the disassembler."""
+    path = os.path.join(ROOT, "build/package/released-Glint.exe")
+    with zipfile.ZipFile(os.path.join(DIST, ZIP)) as archive:
+        data = archive.read(FOLDER + "Glint.exe")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path, data
+
+
+def program_carries_the_protection_flags():
+    _, data = released_program()
+    flags = pe_image.dll_characteristics(data)
+    missing = [name for bit, name in pe_image.FLAG_NAMES.items() if not flags & bit]
+    assert not missing, "DllCharacteristics %#06x lacks %s" % (flags, ", ".join(missing))
+    # A relocatable image needs its relocations, or the loader cannot move it.
+    _, relocations = pe_image.data_directory(data, pe_image.BASE_RELOCATION_DIRECTORY)
+    assert relocations > 0, "DYNAMIC_BASE without relocations: the image cannot move"
+
+
+def program_imports_only_system_dlls():
+    path, _ = released_program()
+    dlls = sorted(name.lower() for name in pe_image.imported_dlls(path))
+    assert dlls == ["advapi32.dll", "gdi32.dll", "kernel32.dll", "msvcrt.dll", "user32.dll"], \
+        "Glint.exe imports %s" % dlls
+
+
+def program_registers_no_seh_handler():
+    # The compiler's exceptions are table-driven (DWARF): nothing should link
+    # a frame into fs:0, and the header says so to the system.
+    path, data = released_program()
+    found = pe_image.seh_registrations(pe_image.instructions(path))
+    assert not found, "marked NO_SEH, yet code links SEH frames: " + \
+        "; ".join("%#x %s" % place for place in found[:10])
+    assert pe_image.dll_characteristics(data) & pe_image.NO_SEH, "not marked NO_SEH"
+
+
+def program_checks_its_stack_canaries():
+    path, _ = released_program()
+    pairs = pe_image.canary_checks(pe_image.instructions(path))
+    assert pairs, "no function checks a stack canary: built without the stack protector"
+    (guard, handler), count = pairs.most_common(1)[0]
+    # -fstack-protector-strong guards every frame with an array or an
+    # address taken: hundreds of the program's and its libraries' functions.
+    assert count >= 100, "only %d functions check the canary at %#x" % (count, guard)
+    assert len(pairs) == 1, "canary checks against several guards: %s" % dict(pairs)
+
+
 CASES = [files_are_named_with_the_version, sha256sums_match_the_files,
          zip_holds_one_folder_with_the_built_program_readme_and_licence,
-         readme_is_crlf_text_with_the_version, program_is_the_one_the_tests_ran]
+         readme_is_crlf_text_with_the_version, program_is_the_one_the_tests_ran,
+         program_carries_the_protection_flags, program_imports_only_system_dlls,
+         program_registers_no_seh_handler, program_checks_its_stack_canaries]
 
 
 def camel(name):
