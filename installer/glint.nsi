@@ -71,6 +71,11 @@ Pictures\Glint folder, where it saves its captures.$\r$\n$\r$\nIf the program is
 Setup offers to close it before it replaces it; your settings stay as they are.$\r$\n$\r$\n\
 $_CLICK"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs ${GLINT_NAME} in the following folder. \
+A folder that holds anything else gets a folder Glint inside it for the program, so that \
+no file of yours is replaced or, later, uninstalled; this page then shows that folder.$\r$\n\
+$\r$\n$_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${GLINT_NAME} is installed.$\r$\n$\r$\nStarted from the \
@@ -151,6 +156,77 @@ FunctionEnd
 !insertmacro GLINT_RUNNING_PROGRAM_FUNCTIONS ""
 !insertmacro GLINT_RUNNING_PROGRAM_FUNCTIONS "un."
 
+; The folder the program goes into as it is: one that does not exist yet, an
+; empty one, or the one an earlier installation is recorded in. Any other
+; folder (Documents, Downloads, a drive's root) is the user's, and the
+; program goes into a folder Glint inside it: the installer writes only into
+; a folder of its own, so it never replaces a file of the user's, and the
+; uninstaller never meets one of the same name as its own.
+; Sets $R0 to 1 when $INSTDIR may take the program, 0 when not.
+Function IsFolderForTheProgram
+  Push $R1
+  Push $R2
+  StrCpy $R0 1
+  ReadRegStr $R1 HKCU "${GLINT_UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 == $INSTDIR
+  ${AndIf} ${FileExists} "$INSTDIR\Uninstall.exe"
+    Goto done
+  ${EndIf}
+  ClearErrors
+  FindFirst $R1 $R2 "$INSTDIR\*"
+  ${Unless} ${Errors}
+    ${DoWhile} $R2 != ""
+      ${If} $R2 != "."
+      ${AndIf} $R2 != ".."
+        StrCpy $R0 0
+        ${Break}
+      ${EndIf}
+      FindNext $R1 $R2
+    ${Loop}
+  ${EndUnless}
+  FindClose $R1
+  done:
+  Pop $R2
+  Pop $R1
+FunctionEnd
+
+; Moves $INSTDIR into Glint folders until it is one the program may take.
+Function FindFolderForTheProgram
+  Push $R0
+  Push $R1
+  ${Do}
+    Call IsFolderForTheProgram
+    ${If} $R0 == 1
+      ${Break}
+    ${EndIf}
+    StrCpy $R1 "$INSTDIR" "" -1
+    ; A drive's root ends in its backslash already.
+    ${If} $R1 == "\"
+      StrCpy $R1 "Glint"
+    ${Else}
+      StrCpy $R1 "\Glint"
+    ${EndIf}
+    StrCpy $INSTDIR "$INSTDIR$R1"
+  ${Loop}
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; Leaving the folder page: a folder that is the user's is shown as the one the
+; program goes into, and the page stays for the user to see it (Install again
+; goes on, Back or Browse chooses another).
+Function CheckChosenFolder
+  Push $R9
+  StrCpy $R9 "$INSTDIR"
+  Call FindFolderForTheProgram
+  ${If} "$INSTDIR" != "$R9"
+    SendMessage $mui.DirectoryPage.Directory ${WM_SETTEXT} 0 "STR:$INSTDIR"
+    Pop $R9
+    Abort
+  ${EndIf}
+  Pop $R9
+FunctionEnd
+
 Function StartFromShortcutFolder
   ; Exec starts the program in the output folder, as the shortcut does.
   SetOutPath "${GLINT_CAPTURES}"
@@ -160,6 +236,8 @@ FunctionEnd
 Section "Program" SecProgram
   SectionIn RO
   SetShellVarContext current
+  ; A silent run has no folder page: /D= is checked here.
+  Call FindFolderForTheProgram
   Call CloseRunningProgram
 
   ; The new program goes in beside the old one and then takes its name in one

@@ -40,6 +40,13 @@ class InstallTest : public ::testing::Test {
     // writes (the test starts it without one).
     static ::testing::AssertionResult ClosedThePoliteWay(e2e::Glint& glint);
 
+    // A folder of the user's, made under the profile and removed at the end,
+    // holding a README.txt, a letter.doc and a Glint.exe.bak of the user's:
+    // names the installer writes, or close to them.
+    ::testing::AssertionResult MakeUsersFolder(const std::wstring& folder);
+    // Those files are in `folder`, each byte for byte as the user wrote it.
+    static ::testing::AssertionResult HoldsTheUsersFiles(const std::wstring& folder);
+
     // Files the test made outside the installation, removed at the end.
     std::vector<std::wstring> madeFiles_;
     std::vector<std::wstring> madeFolders_;

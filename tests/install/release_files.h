@@ -89,6 +89,8 @@ std::vector<std::vector<std::uint8_t>> IconImages(const std::wstring& path);
 
 // The contents of a file; empty when it cannot be read.
 std::vector<std::uint8_t> FileBytes(const std::wstring& path);
+// Writes a new file (never over one); false when it cannot.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
 // Names of the entries of a folder (files and folders), sorted.
 std::vector<std::wstring> FolderEntries(const std::wstring& folder);
