@@ -2,6 +2,8 @@
 ; scripts/package builds it:
 ;   makensis -DGLINT_EXE=Glint.exe -DGLINT_README=README.txt -DGLINT_LICENSE=LICENSE.txt
 ;            -DGLINT_OUTFILE=setup.exe glint.nsi
+; and, to sign the uninstaller it makes, -DGLINT_SIGN=sign-pe (a command that
+; signs the file it is given in place) -DGLINT_SIGNED_UNINSTALLER=<a copy's path>.
 ; The version comes from resources/version.h, the one place it is written.
 
 Unicode true
@@ -13,6 +15,9 @@ CRCCheck on
 
 !ifndef GLINT_EXE | GLINT_README | GLINT_LICENSE | GLINT_OUTFILE
   !error "define GLINT_EXE, GLINT_README, GLINT_LICENSE and GLINT_OUTFILE (scripts/package does)"
+!endif
+!ifdef GLINT_SIGN
+  !uninstfinalize '"${GLINT_SIGN}" "%1" "${GLINT_SIGNED_UNINSTALLER}"'
 !endif
 
 !searchparse /file "${__FILEDIR__}/../resources/version.h" "#define GLINT_VERSION_MAJOR " V_MAJOR

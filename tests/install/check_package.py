@@ -3,7 +3,8 @@ Win32 tests: the file names carry resources/version.h's version, SHA256SUMS
 matches, the zip holds one folder with exactly the program scripts/package
 built, a CRLF README.txt and the licence, dated from the commit; the program
 carries the platform's protections in its header and code and imports only
-system DLLs. Writes its results as a GoogleTest report.
+system DLLs; and scripts/package signs the release with a certificate made
+here for the purpose. Writes its results as a GoogleTest report.
 
     check_package.py ROOT REPORT.xml UNPACK_DIR
 """
@@ -13,6 +14,7 @@ import re
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import xml.etree.ElementTree as ET
 import zipfile
@@ -174,11 +176,58 @@ def program_checks_its_stack_canaries():
     assert len(pairs) == 1, "canary checks against several guards: %s" % dict(pairs)
 
 
+def release_is_signed_when_a_certificate_is_given():
+    with tempfile.TemporaryDirectory(prefix="glint-signing-") as temp:
+        def throwaway_certificate(name):
+            key, cert, pfx = (os.path.join(temp, name + ext) for ext in (".key", ".pem", ".pfx"))
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                            "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                            "/CN=Glint test signer %s" % name,
+                            "-addext", "extendedKeyUsage=codeSigning"],
+                           check=True, capture_output=True)
+            subprocess.run(["openssl", "pkcs12", "-export", "-inkey", key, "-in", cert,
+                            "-out", pfx, "-passout", "pass:throwaway " + name],
+                           check=True, capture_output=True)
+            return cert, pfx
+
+        cert, pfx = throwaway_certificate("signer")
+        stranger, _ = throwaway_certificate("stranger")
+        dist, work = os.path.join(temp, "dist"), os.path.join(temp, "work")
+        env = dict(os.environ, GLINT_SIGN_PFX=pfx, GLINT_SIGN_PASSWORD="throwaway signer")
+        env.pop("GLINT_SIGN_TIMESTAMP", None)  # no network here
+        run = subprocess.run([os.path.join(ROOT, "scripts/package"), dist, work], env=env,
+                             capture_output=True, text=True)
+        assert run.returncode == 0, "scripts/package FAILED signing:\n" + run.stdout + run.stderr
+        assert "signed" in run.stdout and "unsigned" not in run.stdout, run.stdout
+
+        exe = os.path.join(temp, "Glint.exe")
+        with zipfile.ZipFile(os.path.join(dist, ZIP)) as archive, open(exe, "wb") as f:
+            f.write(archive.read(FOLDER + "Glint.exe"))
+
+        def verify(path, ca):
+            return subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
+                                  capture_output=True, text=True)
+        for path in (exe, os.path.join(work, "stage/Uninstall.exe"), os.path.join(dist, SETUP)):
+            checked = verify(path, cert)
+            assert checked.returncode == 0 and "Signature verification: ok" in checked.stdout, \
+                "%s: %s" % (os.path.basename(path), checked.stdout + checked.stderr)
+        assert verify(exe, stranger).returncode != 0, \
+            "the signature verified against a certificate that did not make it"
+
+        # Reproducible up to the signature: without it, the unsigned build's bytes.
+        bare = os.path.join(temp, "bare.exe")
+        subprocess.run(["osslsigncode", "remove-signature", "-in", exe, "-out", bare],
+                       check=True, capture_output=True)
+        assert read(bare) == read(BUILT_EXE), \
+            "the signed Glint.exe without its signature differs from the unsigned build"
+
+
 CASES = [files_are_named_with_the_version, sha256sums_match_the_files,
          zip_holds_one_folder_with_the_built_program_readme_and_licence,
          readme_is_crlf_text_with_the_version, program_is_the_one_the_tests_ran,
          program_carries_the_protection_flags, program_imports_only_system_dlls,
-         program_registers_no_seh_handler, program_checks_its_stack_canaries]
+         program_registers_no_seh_handler, program_checks_its_stack_canaries,
+         release_is_signed_when_a_certificate_is_given]
 
 
 def camel(name):
