@@ -3,9 +3,13 @@
 #include "app/frmMain.h"
 #include "app/settings_keys.h"
 #include "platform/application.h"
+#include "platform/system_library.h"
 #include "resources/resource_ids.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // Before anything else: the first window loads the common controls and
+    // the theme, which load DLLs of their own by name.
+    glint::KeepDllSearchInSystemFolder();
     glint::Application& application = glint::Application::Get();
     application.Initialise(instance, std::wstring(glint::kApplicationTitle), IDI_GLINT);
     glint::frmMain main;

@@ -1,6 +1,9 @@
 ; The per-user installer of The Bramblegate Screenshot Utility (Glint.exe).
 ; scripts/package builds it:
-;   makensis -DGLINT_EXE=Glint.exe -DGLINT_README=README.txt -DGLINT_OUTFILE=setup.exe glint.nsi
+;   makensis -DGLINT_EXE=Glint.exe -DGLINT_README=README.txt -DGLINT_LICENSE=LICENSE.txt
+;            -DGLINT_OUTFILE=setup.exe glint.nsi
+; and, to sign the uninstaller it makes, -DGLINT_SIGN=sign-pe (a command that
+; signs the file it is given in place) -DGLINT_SIGNED_UNINSTALLER=<a copy's path>.
 ; The version comes from resources/version.h, the one place it is written.
 
 Unicode true
@@ -10,8 +13,11 @@ RequestExecutionLevel user
 SetCompressor /SOLID lzma
 CRCCheck on
 
-!ifndef GLINT_EXE | GLINT_README | GLINT_OUTFILE
-  !error "define GLINT_EXE, GLINT_README and GLINT_OUTFILE (scripts/package does)"
+!ifndef GLINT_EXE | GLINT_README | GLINT_LICENSE | GLINT_OUTFILE
+  !error "define GLINT_EXE, GLINT_README, GLINT_LICENSE and GLINT_OUTFILE (scripts/package does)"
+!endif
+!ifdef GLINT_SIGN
+  !uninstfinalize '"${GLINT_SIGN}" "%1" "${GLINT_SIGNED_UNINSTALLER}"'
 !endif
 
 !searchparse /file "${__FILEDIR__}/../resources/version.h" "#define GLINT_VERSION_MAJOR " V_MAJOR
@@ -70,6 +76,11 @@ Pictures\Glint folder, where it saves its captures.$\r$\n$\r$\nIf the program is
 Setup offers to close it before it replaces it; your settings stay as they are.$\r$\n$\r$\n\
 $_CLICK"
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Setup installs ${GLINT_NAME} in the following folder. \
+A folder that holds anything else gets a folder Glint inside it for the program, so that \
+no file of yours is replaced or, later, uninstalled; this page then shows that folder.$\r$\n\
+$\r$\n$_CLICK"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE CheckChosenFolder
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT "${GLINT_NAME} is installed.$\r$\n$\r$\nStarted from the \
@@ -150,6 +161,77 @@ FunctionEnd
 !insertmacro GLINT_RUNNING_PROGRAM_FUNCTIONS ""
 !insertmacro GLINT_RUNNING_PROGRAM_FUNCTIONS "un."
 
+; The folder the program goes into as it is: one that does not exist yet, an
+; empty one, or the one an earlier installation is recorded in. Any other
+; folder (Documents, Downloads, a drive's root) is the user's, and the
+; program goes into a folder Glint inside it: the installer writes only into
+; a folder of its own, so it never replaces a file of the user's, and the
+; uninstaller never meets one of the same name as its own.
+; Sets $R0 to 1 when $INSTDIR may take the program, 0 when not.
+Function IsFolderForTheProgram
+  Push $R1
+  Push $R2
+  StrCpy $R0 1
+  ReadRegStr $R1 HKCU "${GLINT_UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R1 == $INSTDIR
+  ${AndIf} ${FileExists} "$INSTDIR\Uninstall.exe"
+    Goto done
+  ${EndIf}
+  ClearErrors
+  FindFirst $R1 $R2 "$INSTDIR\*"
+  ${Unless} ${Errors}
+    ${DoWhile} $R2 != ""
+      ${If} $R2 != "."
+      ${AndIf} $R2 != ".."
+        StrCpy $R0 0
+        ${Break}
+      ${EndIf}
+      FindNext $R1 $R2
+    ${Loop}
+  ${EndUnless}
+  FindClose $R1
+  done:
+  Pop $R2
+  Pop $R1
+FunctionEnd
+
+; Moves $INSTDIR into Glint folders until it is one the program may take.
+Function FindFolderForTheProgram
+  Push $R0
+  Push $R1
+  ${Do}
+    Call IsFolderForTheProgram
+    ${If} $R0 == 1
+      ${Break}
+    ${EndIf}
+    StrCpy $R1 "$INSTDIR" "" -1
+    ; A drive's root ends in its backslash already.
+    ${If} $R1 == "\"
+      StrCpy $R1 "Glint"
+    ${Else}
+      StrCpy $R1 "\Glint"
+    ${EndIf}
+    StrCpy $INSTDIR "$INSTDIR$R1"
+  ${Loop}
+  Pop $R1
+  Pop $R0
+FunctionEnd
+
+; Leaving the folder page: a folder that is the user's is shown as the one the
+; program goes into, and the page stays for the user to see it (Install again
+; goes on, Back or Browse chooses another).
+Function CheckChosenFolder
+  Push $R9
+  StrCpy $R9 "$INSTDIR"
+  Call FindFolderForTheProgram
+  ${If} "$INSTDIR" != "$R9"
+    SendMessage $mui.DirectoryPage.Directory ${WM_SETTEXT} 0 "STR:$INSTDIR"
+    Pop $R9
+    Abort
+  ${EndIf}
+  Pop $R9
+FunctionEnd
+
 Function StartFromShortcutFolder
   ; Exec starts the program in the output folder, as the shortcut does.
   SetOutPath "${GLINT_CAPTURES}"
@@ -159,6 +241,8 @@ FunctionEnd
 Section "Program" SecProgram
   SectionIn RO
   SetShellVarContext current
+  ; A silent run has no folder page: /D= is checked here.
+  Call FindFolderForTheProgram
   Call CloseRunningProgram
 
   ; The new program goes in beside the old one and then takes its name in one
@@ -187,6 +271,7 @@ replaced (system error $1). Close any program that uses it and choose Retry." \
     retry:
   ${Loop}
   File "/oname=README.txt" "${GLINT_README}"
+  File "/oname=LICENSE.txt" "${GLINT_LICENSE}"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
 
   ; The shortcut records the output folder as its working folder.
@@ -227,6 +312,7 @@ removed. Close any program that uses it and choose Retry." /SD IDCANCEL IDRETRY 
   ${Loop}
   Delete "$INSTDIR\${GLINT_PROGRAM}.new"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE.txt"
   Delete "${GLINT_SHORTCUT}"
   DeleteRegKey HKCU "${GLINT_UNINSTALL_KEY}"
   Delete "$INSTDIR\Uninstall.exe"

@@ -4,6 +4,15 @@
 
 namespace glint {
 
+void KeepDllSearchInSystemFolder() {
+    using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+    // kernel32 is in every process already: looking it up loads nothing.
+    const auto setDefault = SystemFunction<SetDefaultDllDirectoriesFunction>(
+        ::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+    if (setDefault && setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+    ::SetDllDirectoryW(L"");
+}
+
 HMODULE LoadSystemLibrary(const wchar_t* name) {
     wchar_t folder[MAX_PATH] = {};
     const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);

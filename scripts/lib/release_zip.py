@@ -2,7 +2,11 @@
 given, every entry dated from SOURCE_DATE_EPOCH (UTC), no owner or Unix
 permissions, the same compression each time.
 
-    release_zip.py OUT.zip FILE...   (entries are named by the files' base names)
+    release_zip.py OUT.zip FOLDER FILE...   (entries are FOLDER/<the file's base name>)
+
+One folder holds them all, so the zip unpacked where the browser saved it
+(Downloads) puts the program in a folder of its own, not beside whatever
+else is there.
 """
 import os
 import sys
@@ -10,13 +14,13 @@ import time
 import zipfile
 
 
-def main(out, files):
+def main(out, folder, files):
     # The zip format's clock starts in 1980 and counts even seconds.
     epoch = max(int(os.environ["SOURCE_DATE_EPOCH"]), 315532800)
     stamp = time.gmtime(epoch)[:6]
     with zipfile.ZipFile(out + ".tmp", "w") as archive:
         for path in files:
-            entry = zipfile.ZipInfo(os.path.basename(path), date_time=stamp)
+            entry = zipfile.ZipInfo(folder + "/" + os.path.basename(path), date_time=stamp)
             entry.create_system = 0  # MS-DOS: what Windows' own zip tools write
             entry.external_attr = 0x20  # FILE_ATTRIBUTE_ARCHIVE
             entry.compress_type = zipfile.ZIP_DEFLATED
@@ -26,6 +30,6 @@ def main(out, files):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    main(sys.argv[1], sys.argv[2:])
+    main(sys.argv[1], sys.argv[2], sys.argv[3:])

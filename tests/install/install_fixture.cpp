@@ -29,6 +29,46 @@ void InstallTest::TearDown() {
     e2e::settings::Clear();
 }
 
+namespace {
+
+struct UsersFile {
+    const wchar_t* name;
+    const char* bytes;
+};
+constexpr UsersFile kUsersFiles[] = {
+    {L"README.txt", "My own notes on the Zentha raids, not the program's.\r\n"},
+    {L"letter.doc", "Dear guild,\r\nthe screenshots are attached.\r\n"},
+    {L"Glint.exe.bak", "MZ - the copy of the program I keep, as it was"},
+};
+
+}  // namespace
+
+::testing::AssertionResult InstallTest::MakeUsersFolder(const std::wstring& folder) {
+    madeFolders_.push_back(folder);
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+        return ::testing::AssertionFailure()
+               << "cannot make " << Narrow(folder) << ": " << e2e::ErrorText(::GetLastError());
+    }
+    for (const UsersFile& file : kUsersFiles) {
+        if (!WriteBytes(folder + L"\\" + file.name, file.bytes)) {
+            return ::testing::AssertionFailure() << "cannot write " << Narrow(file.name);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult InstallTest::HoldsTheUsersFiles(const std::wstring& folder) {
+    for (const UsersFile& file : kUsersFiles) {
+        const std::vector<std::uint8_t> bytes = FileBytes(folder + L"\\" + file.name);
+        if (std::string(bytes.begin(), bytes.end()) != file.bytes) {
+            return ::testing::AssertionFailure()
+                   << Narrow(file.name) << " in " << Narrow(folder)
+                   << (Exists(folder + L"\\" + file.name) ? " was changed" : " is gone");
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult InstallTest::Install(const std::wstring& arguments) {
     const RunResult run = RunToEnd(L"\"" + SetupProgram() + L"\" " + arguments);
     if (!run.ended) return ::testing::AssertionFailure() << run.problem;

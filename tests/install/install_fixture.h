@@ -15,8 +15,8 @@
 namespace release {
 
 // What an installation folder holds, sorted.
-inline const std::vector<std::wstring> kInstalledFiles = {L"Glint.exe", L"README.txt",
-                                                          L"Uninstall.exe"};
+inline const std::vector<std::wstring> kInstalledFiles = {L"Glint.exe", L"LICENSE.txt",
+                                                          L"README.txt", L"Uninstall.exe"};
 
 class InstallTest : public ::testing::Test {
   protected:
@@ -39,6 +39,13 @@ class InstallTest : public ::testing::Test {
     // box ends it: that sequence writes its window place, which nothing else
     // writes (the test starts it without one).
     static ::testing::AssertionResult ClosedThePoliteWay(e2e::Glint& glint);
+
+    // A folder of the user's, made under the profile and removed at the end,
+    // holding a README.txt, a letter.doc and a Glint.exe.bak of the user's:
+    // names the installer writes, or close to them.
+    ::testing::AssertionResult MakeUsersFolder(const std::wstring& folder);
+    // Those files are in `folder`, each byte for byte as the user wrote it.
+    static ::testing::AssertionResult HoldsTheUsersFiles(const std::wstring& folder);
 
     // Files the test made outside the installation, removed at the end.
     std::vector<std::wstring> madeFiles_;

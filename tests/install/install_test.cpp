@@ -189,5 +189,53 @@ TEST_F(InstallTest, ChosenFolderIsKeptAndWhatThePlayerPutThereStays) {
     EXPECT_FALSE(RegKeyExists(kUninstallKey));
 }
 
+// A chosen folder that holds anything but the earlier installation is the
+// user's: the program goes into a folder Glint inside it (and into one inside
+// that when that too holds the user's files), installing again goes to the
+// same place, and neither the installer nor the uninstaller touches a file of
+// the user's, whatever its name.
+TEST_F(InstallTest, FolderOfTheUsersGetsAGlintFolderAndItsFilesStayByteForByte) {
+    const std::wstring chosen = UserFolder(CSIDL_PROFILE) + L"\\My Papers";
+    const struct {
+        const char* what;
+        std::vector<std::wstring> usersFolders;  // under `chosen`, in order
+        std::wstring installed;
+    } cases[] = {
+        {"an empty folder", {}, chosen},
+        {"the user's folder", {chosen}, chosen + L"\\Glint"},
+        {"the user's Glint folder too", {chosen, chosen + L"\\Glint"},
+         chosen + L"\\Glint\\Glint"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        madeFolders_.push_back(chosen);
+        if (c.usersFolders.empty()) {
+            ASSERT_TRUE(::CreateDirectoryW(chosen.c_str(), nullptr));
+        }
+        for (const std::wstring& folder : c.usersFolders) ASSERT_TRUE(MakeUsersFolder(folder));
+
+        ASSERT_TRUE(Install(L"/S /D=" + chosen));
+        EXPECT_EQ(FolderEntries(c.installed), kInstalledFiles);
+        EXPECT_EQ(RegText(kUninstallKey, L"InstallLocation"), c.installed);
+        ExpectShortcut(c.installed);
+        for (const std::wstring& folder : c.usersFolders) EXPECT_TRUE(HoldsTheUsersFiles(folder));
+        ASSERT_TRUE(Install());
+        EXPECT_EQ(FolderEntries(c.installed), kInstalledFiles) << "not installed again in place";
+
+        ASSERT_TRUE(UninstallQuietly());
+        EXPECT_FALSE(Exists(c.installed + L"\\Glint.exe"));
+        for (const std::wstring& folder : c.usersFolders) {
+            EXPECT_TRUE(HoldsTheUsersFiles(folder));
+            // What is left is the user's alone.
+            std::vector<std::wstring> left = FolderEntries(folder);
+            std::erase(left, L"Glint");
+            EXPECT_EQ(left, (std::vector<std::wstring>{L"Glint.exe.bak", L"README.txt",
+                                                       L"letter.doc"}));
+        }
+        EXPECT_FALSE(Exists(c.installed)) << "the program's folder stayed";
+        RemoveTree(chosen);
+    }
+}
+
 }  // namespace
 }  // namespace release

@@ -67,7 +67,7 @@ std::wstring SetupProgram() {
 }
 
 std::wstring ZipFile(const std::wstring& name) {
-    return Joined(RequiredEnvironment(L"GLINT_ZIP_DIR"), name);
+    return Joined(Joined(RequiredEnvironment(L"GLINT_ZIP_DIR"), L"Glint-" + VersionText()), name);
 }
 
 std::wstring UserFolder(int csidl) {
@@ -356,6 +356,16 @@ std::vector<std::uint8_t> FileBytes(const std::wstring& path) {
         return {};
     }
     return bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+    glint::unique_hfile file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    DWORD written = 0;
+    return file &&
+           ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written,
+                       nullptr) &&
+           written == bytes.size();
 }
 
 bool Exists(const std::wstring& path) {

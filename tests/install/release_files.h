@@ -25,6 +25,7 @@ std::vector<WORD> FileVersionNumbers();
 // the zip was unpacked into (both Windows paths, set by the script).
 std::wstring DistFile(const std::wstring& name);
 std::wstring SetupProgram();  // dist\Glint-<version>-setup.exe
+// A file of the zip's one folder, Glint-<version>.
 std::wstring ZipFile(const std::wstring& name);
 
 // A folder of the user's: CSIDL_PROGRAMS, CSIDL_MYPICTURES, ...
@@ -88,6 +89,8 @@ std::vector<std::vector<std::uint8_t>> IconImages(const std::wstring& path);
 
 // The contents of a file; empty when it cannot be read.
 std::vector<std::uint8_t> FileBytes(const std::wstring& path);
+// Writes a new file (never over one); false when it cannot.
+bool WriteBytes(const std::wstring& path, const std::string& bytes);
 bool Exists(const std::wstring& path);
 // Names of the entries of a folder (files and folders), sorted.
 std::vector<std::wstring> FolderEntries(const std::wstring& folder);

@@ -1,6 +1,9 @@
 // The installer as a player clicks through it while the installed program
 // runs: it asks first; declined, nothing changes; agreed, the program is
-// closed the way its close box closes it and then replaced.
+// closed the way its close box closes it and then replaced. The folder page
+// shows where the program goes before it is installed there.
+#include <shlobj.h>
+
 #include "install_fixture.h"
 
 namespace release {
@@ -67,6 +70,11 @@ class Wizard {
         auto shown = Shows(label);
         if (shown) Press(id);
         return shown;
+    }
+    // The folder page's text box, where the folder is typed.
+    HWND FolderBox() const {
+        HWND page = ::FindWindowExW(window_, nullptr, L"#32770", nullptr);
+        return page ? ::FindWindowExW(page, nullptr, L"Edit", nullptr) : nullptr;
     }
     // A message box of the installer whose text begins with `text`.
     HWND WaitForMessage(const std::wstring& text) const {
@@ -160,6 +168,47 @@ TEST_F(InstallTest, WizardAsksBeforeClosingTheRunningProgram) {
         madeFiles_.push_back(capture);
         EXPECT_TRUE(CaptureSaves(restarted, capture));
     }
+}
+
+// A text box's text; GetWindowText would give another process's box's caption.
+std::wstring BoxText(HWND box) {
+    wchar_t text[MAX_PATH * 2] = {};
+    ::SendMessageW(box, WM_GETTEXT, MAX_PATH * 2, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(InstallTest, FolderPageShowsTheGlintFolderAUsersFolderGetsBeforeInstalling) {
+    const std::wstring chosen = UserFolder(CSIDL_PROFILE) + L"\\My Papers";
+    ASSERT_TRUE(MakeUsersFolder(chosen));
+    const std::wstring installed = chosen + L"\\Glint";
+
+    Wizard wizard;
+    ASSERT_TRUE(wizard.Shown());
+    ASSERT_TRUE(wizard.PressWhenShown(IDOK, L"&Next >"));
+    ASSERT_TRUE(wizard.Shows(L"&Install"));
+    HWND box = wizard.FolderBox();
+    ASSERT_TRUE(box) << "no folder box on the folder page";
+    // Typed, as Browse would append the program's folder itself.
+    ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+    wizard.Press(IDOK);
+    EXPECT_TRUE(e2e::WaitFor([&] { return BoxText(box) == installed; }))
+        << "the folder page shows " << Narrow(BoxText(box));
+    EXPECT_FALSE(Exists(installed)) << "installed before the page showed the folder";
+
+    // Install again: into the folder shown.
+    wizard.Press(IDOK);
+    ASSERT_TRUE(wizard.Shows(L"&Finish"));
+    HWND startNow = FindDescendant(wizard.window(), kStartNowBox);
+    ASSERT_TRUE(startNow);
+    ::SendMessageW(startNow, BM_SETCHECK, BST_UNCHECKED, 0);
+    wizard.Press(IDOK);
+    EXPECT_EQ(wizard.Ended(), std::optional<DWORD>(0));
+    EXPECT_EQ(FolderEntries(installed), kInstalledFiles);
+    EXPECT_EQ(RegText(kUninstallKey, L"InstallLocation"), installed);
+    EXPECT_TRUE(HoldsTheUsersFiles(chosen));
+    ASSERT_TRUE(UninstallQuietly());
+    EXPECT_TRUE(HoldsTheUsersFiles(chosen));
+    EXPECT_FALSE(Exists(installed));
 }
 
 TEST_F(InstallTest, UninstallerSaysOnItsLastPageThatCapturesAndSettingsStay) {
