@@ -95,6 +95,23 @@ BreakpointWatch::Arguments CallArguments(HANDLE process, const CONTEXT& context)
     arguments[5] = stacked[1];
     return arguments;
 }
+// Only the arguments that changed are written back: a slot beyond the
+// function's own arguments belongs to its caller.
+void SetCallArguments(HANDLE process, CONTEXT& context, const BreakpointWatch::Arguments& was,
+                      const BreakpointWatch::Arguments& now) {
+    DWORD64* registers[4] = {&context.Rcx, &context.Rdx, &context.R8, &context.R9};
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == was[i]) continue;
+        if (i < 4) {
+            *registers[i] = now[i];
+        } else {
+            const std::uintptr_t value = now[i];
+            SIZE_T written = 0;
+            ::WriteProcessMemory(process, reinterpret_cast<void*>(context.Rsp + 0x28 + (i - 4) * 8),
+                                 &value, sizeof value, &written);
+        }
+    }
+}
 #else
 void SetInstructionPointer(CONTEXT& context, std::uintptr_t at) {
     context.Eip = static_cast<DWORD>(at);
@@ -106,6 +123,18 @@ BreakpointWatch::Arguments CallArguments(HANDLE process, const CONTEXT& context)
     BreakpointWatch::Arguments arguments{};
     std::copy(std::begin(stacked), std::end(stacked), arguments.begin());
     return arguments;
+}
+// Only the arguments that changed are written back: a slot beyond the
+// function's own arguments belongs to its caller.
+void SetCallArguments(HANDLE process, CONTEXT& context, const BreakpointWatch::Arguments& was,
+                      const BreakpointWatch::Arguments& now) {
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (now[i] == was[i]) continue;
+        const auto value = static_cast<DWORD>(now[i]);
+        SIZE_T written = 0;
+        ::WriteProcessMemory(process, reinterpret_cast<void*>(context.Esp + 4 + i * 4), &value,
+                             sizeof value, &written);
+    }
 }
 #endif
 
@@ -337,7 +366,12 @@ void BreakpointWatch::OnBreakpoint(DWORD threadId, std::size_t index) {
     context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
     if (::GetThreadContext(thread, &context)) {
         // Stopped before the function has done anything.
-        if (onCall_) onCall_(process_, index, CallArguments(process_, context));
+        if (onCall_) {
+            const Arguments was = CallArguments(process_, context);
+            Arguments now = was;
+            onCall_(process_, index, now);
+            SetCallArguments(process_, context, was, now);
+        }
         // Run the real first instruction, one step, then set the breakpoint
         // again for the next call.
         Write(target.address, target.original);

@@ -36,8 +36,11 @@ public:
     using Arguments = std::array<std::uintptr_t, 6>;
     // Runs on the watch's thread while the calling thread is stopped at the
     // entry of functions[function]: what the arguments point to is as the
-    // program left it, and may be read from `process`.
-    using OnCall = std::function<void(HANDLE process, std::size_t function, const Arguments&)>;
+    // program left it, and may be read from `process`. An argument the
+    // callback changes is changed for the call too, so a test can make a
+    // call fail as the system would (a null handle, say), the program
+    // itself unchanged.
+    using OnCall = std::function<void(HANDLE process, std::size_t function, Arguments&)>;
 
     // Attaches to the process and waits until every function whose DLL the
     // process has loaded has its breakpoint; the others get theirs when the
