@@ -52,6 +52,10 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
+void PaceLikeAPlayer(std::chrono::milliseconds pause) {
+    WaitFor([] { return false; }, pause);
+}
+
 std::wstring ProgramDirectory() {
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);

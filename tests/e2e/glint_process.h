@@ -28,6 +28,11 @@ inline constexpr wchar_t kAppKey[] = L"Software\\The Bramblegate Screenshot Util
 // the test's own windows stay painted, until it holds or `timeout` passes.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
+// A pause a test takes on purpose, to pace its input as a player would (key
+// presses a moment apart), never to wait for the program: this thread's
+// messages are pumped meanwhile, so its own windows stay painted.
+void PaceLikeAPlayer(std::chrono::milliseconds pause);
+
 // The directory holding this test program, where Glint.exe is built too.
 std::wstring ProgramDirectory();
 

@@ -189,7 +189,7 @@ TEST_F(HotkeyTest, TenPressesAHundredMillisecondsApartGiveTenFiles) {
     // meanwhile.
     for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
-        WaitFor([] { return false; }, 100ms);
+        PaceLikeAPlayer(100ms);
     }
     std::vector<std::wstring> expected;
     for (int i = 0; i < 10; ++i) expected.push_back(L"ZenthaPix" + std::to_wstring(i) + L".bmp");
