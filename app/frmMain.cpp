@@ -4,7 +4,7 @@
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "capture/capture_folder.h"
-#include "capture/frmHotkey.h"
+#include "capture/hotkey/frmHotkey.h"
 #include "capture/save_format.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
@@ -144,7 +144,7 @@ void frmMain::Form_Load() {
     ShowCaptureArea();
     capture_.ReadSaveFormat();
     ShowSaveFormat();
-    capture_.RegisterHotkey();
+    capture_.CaptureKey().Register();
 }
 
 void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
@@ -223,7 +223,7 @@ void frmMain::Unload() {
     unloaded_ = true;
     // Nothing handed to the save thread is lost at exit.
     capture_.FinishSaves();
-    capture_.UnregisterHotkey();
+    capture_.CaptureKey().Unregister();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
     }
@@ -276,7 +276,7 @@ void frmMain::mnuToolsPix_Click() {
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
-void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_); }
+void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_.CaptureKey()); }
 void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
 
 void frmMain::mnuOptionsSound_Click() {

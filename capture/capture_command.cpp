@@ -3,7 +3,6 @@
 // saving, and what the user is told.
 #include "capture/capture_command.h"
 
-#include "capture/capture_hotkey.h"
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
 #include "capture/dib_save.h"
@@ -304,7 +303,16 @@ bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
         TellHeldMessages();
         return true;
     }
-    return HandleHotkeyMessage(message, wParam);
+    switch (hotkey_.HandleMessage(message, wParam)) {
+        case HotkeyMessage::Pressed:
+            Press(Start::Hotkey);
+            return true;
+        case HotkeyMessage::Handled:
+            return true;
+        case HotkeyMessage::NotMine:
+            break;
+    }
+    return false;
 }
 
 }  // namespace glint

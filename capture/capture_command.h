@@ -16,11 +16,9 @@
 
 #include "capture/capture_area.h"
 #include "capture/capture_cue.h"
-#include "capture/capture_hotkey.h"
 #include "capture/capture_problem.h"
 #include "capture/game_window.h"
-#include "capture/hotkey_choice.h"
-#include "capture/hotkey_text.h"
+#include "capture/hotkey/capture_hotkey.h"
 #include "capture/save_format.h"
 #include "platform/controls.h"
 #include "platform/form.h"
@@ -29,6 +27,13 @@
 #include "platform/settings_store.h"
 
 namespace glint {
+
+// Posted when the main window is activated with messages held back while the
+// game was in front, so they come once the window is in front.
+inline constexpr UINT kMsgTellHeldMessages = WM_APP + 2;
+// Posted by the save thread when saves are done, so they are told in press
+// order on the window's thread.
+inline constexpr UINT kMsgSavesDone = WM_APP + 14;
 
 class Picture;
 class UncoveredArea;
@@ -105,10 +110,6 @@ public:
     // save thread is saved, and tells the user of any that failed, at once.
     void FinishSaves();
 
-    // The hotkey from the settings, registered once the window exists;
-    // unregistered when the window closes.
-    void RegisterHotkey();
-    void UnregisterHotkey();
     // The hotkey's messages to the main window, and its activation, which
     // shows the messages held back meanwhile; false for a message the
     // window handles itself.
@@ -116,17 +117,8 @@ public:
 
     static constexpr std::size_t kMostWaiting = 20;
 
-    // The hotkey chosen (nothing: none), and whether this program holds it
-    // (or has let it go only while it is being chosen).
-    std::optional<Hotkey> CurrentHotkey() const { return hotkey_; }
-    bool HotkeyHeld() const { return hotkeyRegistered_ || hotkeyPaused_; }
-    // While the user chooses a key, the key in force is let go, so pressed it
-    // reaches the window choosing instead of capturing; then it is taken again.
-    void PauseHotkey(bool paused);
-    // Takes `chosen` (nothing: no hotkey) as the capture hotkey at once and
-    // stores it; the old key is released only once the new one is held and
-    // stored, so on any failure the old one stays.
-    HotkeyChange ChangeHotkey(std::optional<Hotkey> chosen);
+    // The system-wide key that captures like the button.
+    CaptureHotkey& CaptureKey() { return hotkey_; }
 
     // The sound that ends a hotkey capture.
     CaptureCue& Cue() { return cue_; }
@@ -170,21 +162,6 @@ private:
     // The thumbnail's tooltip says where the capture went, or why it went nowhere.
     void NoteOnThumbnail(const CaptureProblem& problem);
 
-    // Registers `hotkey` for the main window under `id`, named on the window
-    // for other copies; false, with the system's `error`, when it is not the
-    // program's now (the key held before, if any, named again).
-    bool HoldHotkey(const Hotkey& hotkey, WPARAM id, unsigned long& error);
-    // Names the key this program holds now on its main window, or none.
-    void NameHeldHotkey();
-    // Whether a running copy of this program holds the key.
-    static bool CopyHolds(const Hotkey& hotkey);
-    // The user is told `hotkey` does not capture here, once the window is on
-    // the screen; `onceOnly`: not again for a key another program holds that
-    // the user was told of before.
-    void NoteHotkeyTaken(const Hotkey& hotkey, bool onceOnly);
-    bool HandleHotkeyMessage(UINT message, WPARAM wParam);
-    void TellHotkeyTaken();
-
     Form& window_;
     CaptureControls controls_;
     SettingsPlace settings_;
@@ -209,18 +186,10 @@ private:
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;
-    bool hotkeyRegistered_ = false;
-    bool hotkeyPaused_ = false;
-    std::optional<Hotkey> hotkey_;
-    // Two ids take turns, so a new key is held before the old one goes.
-    WPARAM hotkeyId_ = kCaptureHotkeyId;
+    CaptureHotkey hotkey_{window_, settings_};
     // The name of this run's last saved capture, as it was saved.
     std::wstring lastSaved_;
     CaptureCue cue_{settings_};
-    // The key that is taken, until the user has been told, and whether
-    // another copy of this program holds it.
-    std::wstring takenHotkeyText_;
-    bool takenByCopy_ = false;
     // Long enough for another program to finish a paste, short enough that a
     // stuck clipboard costs the user only a moment.
     static constexpr DWORD kClipboardWaitMs = 1000;

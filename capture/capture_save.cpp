@@ -9,7 +9,6 @@
 
 #include "bmp/bmp_writer.h"
 #include "capture/capture_command.h"
-#include "capture/capture_hotkey.h"
 #include "capture/game_window.h"
 #include "platform/file_io.h"
 #include "platform/message_box.h"
