@@ -5,7 +5,7 @@
 #include "app/settings_keys.h"
 #include "capture/capture_folder.h"
 #include "capture/hotkey/frmHotkey.h"
-#include "capture/save_format.h"
+#include "capture/save/save_format.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "info/website_command.h"

@@ -5,7 +5,8 @@
 
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
-#include "capture/dib_save.h"
+#include "capture/save/dib_save.h"
+#include "capture/save/save_queue.h"
 #include "capture/repaint_wait.h"
 #include "platform/application.h"
 #include "platform/clipboard.h"
@@ -71,7 +72,7 @@ void CaptureCommand::RunPending() {
         }
         // The saves done meanwhile, in press order; a press while one of
         // their messages is shown waits, as during a capture.
-        if (saves_) saves_->DeliverResults();
+        saves_.DeliverOutcomes();
         if (waiting_.empty() && !dropped_) break;
     }
     waiting_.clear();
@@ -93,27 +94,18 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     const HWND front = ::IsWindow(pressed.front) ? pressed.front : ::GetForegroundWindow();
     const bool keepFront = hotkey && !IsThisProgramsWindow(front);
     const GameWindowArea area = AreaFor(pressed);
+    CaptureRun run{pressed.start, keepFront, {}};
     CaptureProblem problem;
-    saving_ = pressed.start;
-    savingBehindGame_ = keepFront;
-    handedToSaves_ = false;
     if (area.problem != CaptureStep::None) {
         problem.failed = area.problem;
+    } else if (std::optional<CaptureProblem> ended = TakeCapture(area.area, run)) {
+        problem = std::move(*ended);
     } else {
-        problem = TakeCapture(area.area, keepFront);
+        return;  // handed to the save thread, the capture tells how it ended once saved
     }
     // A capture that was not saved lets its file go.
-    prepared_.reset();
-    // Handed to the save thread, the capture tells how it ended once saved.
-    if (handedToSaves_) return;
-    NoteOnThumbnail(problem);
-    if (!hotkey) {
-        if (!problem.Silent()) Tell(MessageFor(problem), false);
-    } else if (problem.failed == CaptureStep::None) {
-        HotkeyCaptureSaved(problem, keepFront);
-    } else {
-        HotkeyCaptureFailed(problem, keepFront);
-    }
+    run.save = {};
+    FinishCapture(run, problem, keepFront);
 }
 
 GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
@@ -139,8 +131,10 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
     return GameWindowClientArea(game);
 }
 
-CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
-    PrepareSave();
+std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& area,
+                                                         CaptureRun& run) {
+    run.save = saves_.Prepare(controls_.prefix.Text());
+    const bool keepFront = run.keepFront;
     std::optional<UncoveredArea> uncovered;
     {
         // The main window's place in the area's physical pixels; only here
@@ -153,7 +147,7 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
             uncovered.emplace(window_.hwnd(), RectOf(area));
         }
     }
-    if (!uncovered) return GrabAndSave(area, nullptr);
+    if (!uncovered) return GrabAndSave(area, nullptr, run);
     // From before the window leaves the front until it is back.
     const ScopedFlag minimised(minimisedForCapture_, !keepFront);
     const OffScreen away(window_.hwnd(), keepFront);
@@ -163,10 +157,12 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
         uncovered->AskUnderneath();
     }
     Application::Get().DoEvents();
-    return GrabAndSave(area, &*uncovered);
+    return GrabAndSave(area, &*uncovered, run);
 }
 
-CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered) {
+std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& area,
+                                                         const UncoveredArea* uncovered,
+                                                         CaptureRun& run) {
     unique_hbitmap kept;
     const GrabResult grab = Grab(area, kept, uncovered);
 
@@ -211,20 +207,37 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
         return problem;
     }
     // The save first: its thread starts on the file while the thumbnail is drawn.
-    const CaptureProblem saved = Save(picture, problem.clipboard);
+    saves_.Save(picture, problem.clipboard, saveFormat_,
+                SaveNaming{controls_.prefix.Text(), controls_.saveType.Caption(),
+                           controls_.counter.Caption()},
+                std::move(run.save),
+                [this, told = CaptureRun{run.start, run.keepFront, {}}](const SaveOutcome& outcome) {
+                    SaveEnded(told, outcome);
+                });
     controls_.thumbnail.SetPicture(picture);
-    return saved;
+    return std::nullopt;
 }
 
-void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
-    cue_.HotkeyCaptureEnded(true);
+void CaptureCommand::SaveEnded(const CaptureRun& run, const SaveOutcome& outcome) {
+    if (outcome.counter && window_.IsOpen()) {
+        controls_.counter.SetCaption(CounterText(*outcome.counter));
+    }
+    const CaptureProblem& problem = outcome.problem;
+    // The name it was saved under: the first one free.
+    if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
+    // By the hotkey with the game in front: nothing may take the keyboard
+    // from it, unless the user has come to this program since. With this
+    // program in front it is told at once, as the button's: the window
+    // restored may not be active again yet.
+    FinishCapture(run, problem, run.keepFront && !IsThisProgramsWindow(::GetForegroundWindow()));
+}
+
+void CaptureCommand::FinishCapture(const CaptureRun& run, const CaptureProblem& problem,
+                                   bool quietly) {
+    NoteOnThumbnail(problem);
+    if (run.start == Start::Hotkey) cue_.HotkeyCaptureEnded(problem.failed == CaptureStep::None);
     // Saved, but perhaps not on the clipboard: that is news too.
     if (!problem.Silent()) Tell(MessageFor(problem), quietly);
-}
-
-void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
-    cue_.HotkeyCaptureEnded(false);
-    Tell(MessageFor(problem), quietly);
 }
 
 std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {
@@ -275,6 +288,29 @@ void CaptureCommand::ToggleSaveType() {
 void CaptureCommand::ReadCaptureArea() {
     areaChoice_ = CaptureAreaFromSetting(ReadSetting(settings_.application, settings_.section,
                                                      kKeyCaptureArea, kCaptureAreaTopLeftText));
+}
+
+void CaptureCommand::FinishSaves() {
+    closing_ = true;
+    saves_.Finish();
+}
+
+void CaptureCommand::ReadSaveFormat() {
+    saveFormat_ =
+        SaveFormatFromSetting(ReadSetting(settings_.application, settings_.section, kKeySaveFormat,
+                                          SaveFormatText(kDefaultSaveFormat)));
+}
+
+void CaptureCommand::ChooseSaveFormat(SaveFormat format) {
+    if (format == saveFormat_) return;
+    saveFormat_ = format;
+    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
+                                                 kKeySaveFormat, SaveFormatText(format))) {
+        ShowError(window_.hwnd(),
+                  L"The save format is used from now on, but it could not be saved for the next "
+                  L"start.",
+                  error);
+    }
 }
 
 void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {

@@ -19,11 +19,11 @@
 #include "capture/capture_problem.h"
 #include "capture/game_window.h"
 #include "capture/hotkey/capture_hotkey.h"
-#include "capture/save_format.h"
+#include "capture/save/save_format.h"
+#include "capture/save/save_queue.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/handles.h"
-#include "platform/job_queue.h"
 #include "platform/settings_store.h"
 
 namespace glint {
@@ -31,15 +31,9 @@ namespace glint {
 // Posted when the main window is activated with messages held back while the
 // game was in front, so they come once the window is in front.
 inline constexpr UINT kMsgTellHeldMessages = WM_APP + 2;
-// Posted by the save thread when saves are done, so they are told in press
-// order on the window's thread.
-inline constexpr UINT kMsgSavesDone = WM_APP + 14;
 
 class Picture;
 class UncoveredArea;
-struct CounterChain;
-struct PreparedFile;
-struct SaveOutcome;
 
 // The main window's controls the command reads and writes: the capture's
 // state lives in them.
@@ -132,28 +126,32 @@ private:
         Start start;
         HWND front;  // the window in front at the press
     };
+    // What one capture carries from its press to its telling.
+    struct CaptureRun {
+        Start start;
+        // By the hotkey with another program in front, which keeps the front
+        // and the keyboard.
+        bool keepFront;
+        // Made ready once the capture has its area; taken by its save.
+        PreparedSave save;
+    };
     // Runs the waiting presses and tells how the saves done meanwhile ended,
     // until there is nothing left of either.
     void RunPending();
     void CaptureOnce(const Pressed& pressed);
     // The area of this capture, or why there is none.
     GameWindowArea AreaFor(const Pressed& pressed) const;
-    CaptureProblem TakeCapture(const CaptureArea& area, bool keepFront);
-    CaptureProblem GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered);
-    // Has the save thread make the capture's temporary file while it is
-    // taken.
-    void PrepareSave();
-    // Hands the capture to the save thread, after PrepareSave; it tells how
-    // it ended itself.
-    CaptureProblem Save(const std::shared_ptr<const Picture>& picture, ClipboardKept clipboard);
-    // `gameInFront`: a press by the hotkey that left another program in
-    // front.
-    void SaveDone(const SaveOutcome& outcome, Start start, bool gameInFront);
-
-    // Where every capture by the hotkey ends, saved or not. `quietly`: another
-    // program was in front, so nothing may take the keyboard from it.
-    void HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly);
-    void HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly);
+    // The problem that ended the capture before its save, or nothing when
+    // its save is under way and tells how it ended.
+    std::optional<CaptureProblem> TakeCapture(const CaptureArea& area, CaptureRun& run);
+    std::optional<CaptureProblem> GrabAndSave(const CaptureArea& area,
+                                              const UncoveredArea* uncovered, CaptureRun& run);
+    // How the save of `run` ended, on the window's thread.
+    void SaveEnded(const CaptureRun& run, const SaveOutcome& outcome);
+    // Where every capture ends, saved or not: the thumbnail's note, the cue of
+    // a hotkey capture, and the message. `quietly`: another program is in
+    // front, so nothing may take the keyboard from it.
+    void FinishCapture(const CaptureRun& run, const CaptureProblem& problem, bool quietly);
     // A message at once, or, `held`, kept until the main window is next
     // activated while its taskbar button flashes.
     void Tell(const std::wstring& message, bool held);
@@ -173,16 +171,8 @@ private:
     unsigned dropped_ = 0;
     CaptureAreaChoice areaChoice_ = CaptureAreaChoice::TopLeft;
     SaveFormat saveFormat_ = kDefaultSaveFormat;
-    // The saves handed over, done one after another in press order, and the
-    // counter as they leave it; made with the first capture.
-    std::unique_ptr<JobQueue> saves_;
-    std::shared_ptr<CounterChain> counterChain_;
-    Start saving_ = Start::Button;   // the press of the capture being taken
-    bool savingBehindGame_ = false;  // another program kept the front at it
-    bool handedToSaves_ = false;     // its save is under way
+    SaveQueue saves_{window_};
     bool minimisedForCapture_ = false;
-    bool earlierSavesUnderWay_ = false;       // when the capture's first job went
-    std::shared_ptr<PreparedFile> prepared_;  // its file, until its save takes it
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;

@@ -20,8 +20,8 @@ void CaptureCommand::OpenCapturesFolder() {
     const HWND owner = window_.hwnd();
     // The last capture may still be being saved: its file is the one to
     // select, and how its saving ended is told first, in press order.
-    if (saves_ && saves_->Busy() && !capturing_) {
-        saves_->Wait();
+    if (saves_.Busy() && !capturing_) {
+        saves_.Wait();
         RunPending();
     }
     // The folder of every next capture, which the picture viewer lists too.
