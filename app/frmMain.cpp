@@ -190,8 +190,8 @@ void frmMain::ShowSaveFormat() {
 }
 
 GrabResult frmMain::CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                                  std::int16_t y2, unique_hbitmap& kept) {
-    return capture_.Grab(CaptureArea{x1, y1, x2, y2}, kept);
+                                  std::int16_t y2) {
+    return Grab(CaptureArea{x1, y1, x2, y2}, hwnd(), nullptr);
 }
 
 void frmMain::mnuToolExit_Click() {

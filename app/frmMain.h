@@ -6,6 +6,7 @@
 
 #include "backdrop/tile_backdrop.h"
 #include "capture/capture_command.h"
+#include "capture/screen_grab.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 #include "platform/window_slot.h"
@@ -24,9 +25,8 @@ public:
     bool Create();
 
     // Copies the display rectangle into a new bitmap and puts it on the
-    // clipboard; when the clipboard does not take it, `kept` receives it.
-    GrabResult CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
-                             unique_hbitmap& kept);
+    // clipboard, as a capture's grab does.
+    GrabResult CaptureRegion(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 
     // Controls, as the design table names them.
     TextBox& txtPix;

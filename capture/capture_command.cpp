@@ -5,11 +5,10 @@
 
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
-#include "capture/save/dib_save.h"
 #include "capture/save/save_queue.h"
 #include "capture/repaint_wait.h"
+#include "capture/screen_grab.h"
 #include "platform/application.h"
-#include "platform/clipboard.h"
 #include "platform/dpi_scope.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
@@ -163,58 +162,22 @@ std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& are
 std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& area,
                                                          const UncoveredArea* uncovered,
                                                          CaptureRun& run) {
-    unique_hbitmap kept;
-    const GrabResult grab = Grab(area, kept, uncovered);
-
-    CaptureProblem problem;
-    std::shared_ptr<Picture> picture;
-    switch (grab) {
-        case GrabResult::OnClipboard: {
-            clipboard_guard clipboard(window_.hwnd(), kClipboardWaitMs);
-            // Read back only what this program put there (any of its windows
-            // may own the clipboard): if another program has replaced it
-            // meanwhile, its picture must not be saved as the capture.
-            if (!clipboard) {
-                problem.failed = CaptureStep::ReopenClipboard;
-                return problem;
-            }
-            if (!IsThisProgramsWindow(::GetClipboardOwner())) {
-                problem.failed = CaptureStep::ClipboardTaken;
-                return problem;
-            }
-            picture = Picture::FromBitmap(
-                CopyToDibSection(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
-            if (!picture) {
-                problem.failed = CaptureStep::ReadBack;
-                return problem;
-            }
-            break;
-        }
-        case GrabResult::ClipboardBusy:
-            problem.clipboard = ClipboardKept::Busy;
-            picture = Picture::FromBitmap(std::move(kept));
-            break;
-        case GrabResult::ClipboardRefused:
-            problem.clipboard = ClipboardKept::Refused;
-            picture = Picture::FromBitmap(std::move(kept));
-            break;
-        case GrabResult::ScreenUnreadable:
-            problem.failed = CaptureStep::ReadScreen;
-            return problem;
-    }
-    if (!picture) {
-        problem.failed = CaptureStep::KeepPicture;
+    const GrabResult grab = Grab(area, window_.hwnd(), uncovered);
+    if (grab.failed != CaptureStep::None) {
+        CaptureProblem problem;
+        problem.failed = grab.failed;
+        problem.clipboard = grab.clipboard;
         return problem;
     }
     // The save first: its thread starts on the file while the thumbnail is drawn.
-    saves_.Save(picture, problem.clipboard, saveFormat_,
+    saves_.Save(grab.picture, grab.clipboard, saveFormat_,
                 SaveNaming{controls_.prefix.Text(), controls_.saveType.Caption(),
                            controls_.counter.Caption()},
                 std::move(run.save),
                 [this, told = CaptureRun{run.start, run.keepFront, {}}](const SaveOutcome& outcome) {
                     SaveEnded(told, outcome);
                 });
-    controls_.thumbnail.SetPicture(picture);
+    controls_.thumbnail.SetPicture(grab.picture);
     return std::nullopt;
 }
 

@@ -44,13 +44,6 @@ struct CaptureControls {
     ImageBox& thumbnail;  // the last capture
 };
 
-enum class GrabResult {
-    OnClipboard,       // the clipboard holds the capture
-    ClipboardBusy,     // another program held the clipboard; `kept` has the capture
-    ClipboardRefused,  // the clipboard opened but did not take it; `kept` has it
-    ScreenUnreadable,
-};
-
 class CaptureCommand {
 public:
     // How a capture was asked for: the button brings the window back active;
@@ -70,14 +63,6 @@ public:
     // Whether the main window is being minimised for the capture under way;
     // it is restored, in front again, as soon as the capture is taken.
     bool MinimisedForCapture() const { return minimisedForCapture_; }
-
-    // Copies `area` of the display into a new bitmap and puts it on the
-    // clipboard. When the clipboard does not take it, `kept` receives the
-    // bitmap so the capture is not lost. With `uncovered`, a grab that still
-    // shows the main window's old pixels is taken again once the programs
-    // underneath have repainted (within the wait's bound).
-    GrabResult Grab(const CaptureArea& area, unique_hbitmap& kept,
-                    const UncoveredArea* uncovered = nullptr);
 
     // Counter naming and time-stamp naming, one for the other.
     void ToggleSaveType();
@@ -180,9 +165,6 @@ private:
     // The name of this run's last saved capture, as it was saved.
     std::wstring lastSaved_;
     CaptureCue cue_{settings_};
-    // Long enough for another program to finish a paste, short enough that a
-    // stuck clipboard costs the user only a moment.
-    static constexpr DWORD kClipboardWaitMs = 1000;
 };
 
 }  // namespace glint
