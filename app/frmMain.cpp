@@ -243,17 +243,6 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
-        // Minimised for a capture, the window is away for a moment and comes
-        // back in front, drawn afresh: its frame is not drawn minimised nor
-        // inactive meanwhile, which would only hold up the grab.
-        case WM_NCPAINT:
-            if (capture_.MinimisedForCapture() && ::IsIconic(hwnd())) return 0;
-            return Form::HandleMessage(message, wParam, lParam);
-        case WM_NCACTIVATE:
-            if (!wParam && capture_.MinimisedForCapture()) {
-                return ::DefWindowProcW(hwnd(), message, wParam, -1);
-            }
-            return Form::HandleMessage(message, wParam, lParam);
         case WM_ENDSESSION:
             // The session is ending and this process with it: the closing
             // sequence runs now, as the close box would run it, saves and
@@ -261,7 +250,9 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam) Unload();
             return 0;
         default:
-            if (capture_.HandleMessage(message, wParam)) return 0;
+            if (const auto handled = capture_.HandleMessage(message, wParam, lParam)) {
+                return *handled;
+            }
             return Form::HandleMessage(message, wParam, lParam);
     }
 }

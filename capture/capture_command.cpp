@@ -1,10 +1,11 @@
 // The Capture command: the presses, the area of each capture, the window off
-// the screen and back, the read-back into the thumbnail, the naming and the
-// saving, and what the user is told.
+// the screen and back, the grab and the save handed over, and what the user
+// is told.
 #include "capture/capture_command.h"
 
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
+#include "capture/captures_folder.h"
 #include "capture/save/save_queue.h"
 #include "capture/repaint_wait.h"
 #include "capture/screen_grab.h"
@@ -170,13 +171,12 @@ std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& are
         return problem;
     }
     // The save first: its thread starts on the file while the thumbnail is drawn.
+    const CaptureRun told{run.start, run.keepFront, {}};
     saves_.Save(grab.picture, grab.clipboard, saveFormat_,
                 SaveNaming{controls_.prefix.Text(), controls_.saveType.Caption(),
                            controls_.counter.Caption()},
                 std::move(run.save),
-                [this, told = CaptureRun{run.start, run.keepFront, {}}](const SaveOutcome& outcome) {
-                    SaveEnded(told, outcome);
-                });
+                [this, told](const SaveOutcome& outcome) { SaveEnded(told, outcome); });
     controls_.thumbnail.SetPicture(grab.picture);
     return std::nullopt;
 }
@@ -287,31 +287,57 @@ void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
     }
 }
 
-bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
-    if (message == kMsgSavesDone) {
+void CaptureCommand::OpenCapturesFolder() {
+    const HWND owner = window_.hwnd();
+    // The last capture may still be being saved: its file is the one to
+    // select, and how its saving ended is told first, in press order.
+    if (saves_.Busy() && !capturing_) {
+        saves_.Wait();
         RunPending();
-        return true;
     }
-    if (message == WM_ACTIVATE) {
-        if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
-            ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);
-        }
-        return false;  // the window's own activation runs too
-    }
-    if (message == kMsgTellHeldMessages) {
-        TellHeldMessages();
-        return true;
+    ShowCapturesFolder(owner, controls_.prefix.Text(), lastSaved_);
+}
+
+// The frame's messages are left to the window, with their lParam, unless
+// the window is away for a capture.
+std::optional<LRESULT> CaptureCommand::HandleMessage(UINT message, WPARAM wParam,
+                                                    LPARAM /*lParam*/) {
+    switch (message) {
+        // Minimised for a capture, the window is away for a moment and comes
+        // back in front, drawn afresh: its frame is not drawn minimised nor
+        // inactive meanwhile, which would only hold up the grab.
+        case WM_NCPAINT:
+            if (minimisedForCapture_ && ::IsIconic(window_.hwnd())) return 0;
+            return std::nullopt;
+        case WM_NCACTIVATE:
+            if (!wParam && minimisedForCapture_) {
+                return ::DefWindowProcW(window_.hwnd(), message, wParam, -1);
+            }
+            return std::nullopt;
+        case kMsgSavesDone:
+            RunPending();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
+                ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);
+            }
+            return std::nullopt;  // the window's own activation runs too
+        case kMsgTellHeldMessages:
+            TellHeldMessages();
+            return 0;
+        default:
+            break;
     }
     switch (hotkey_.HandleMessage(message, wParam)) {
         case HotkeyMessage::Pressed:
             Press(Start::Hotkey);
-            return true;
+            return 0;
         case HotkeyMessage::Handled:
-            return true;
+            return 0;
         case HotkeyMessage::NotMine:
             break;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace glint

@@ -1,9 +1,9 @@
-// The Capture command: one object that owns the capture state of the main
-// window (the presses waiting while a capture runs, the system-wide hotkey,
-// the capture area, the save format, the saves under way, the messages held
-// back while the game is in front) and runs each capture: the window off
-// the screen and back, the grab, the read-back into the thumbnail, then the
-// naming and the saving on a thread of their own, in press order.
+// The Capture command: the presses waiting while a capture runs, the order
+// of one capture (its area, the main window off the screen and back, the
+// grab, the save handed over and the thumbnail) and the telling of how each
+// ended, with the messages held back while the game is in front. The
+// hotkey (capture/hotkey/), the saves (capture/save/) and the grab
+// (screen_grab.h) are its parts.
 #pragma once
 
 #include <windows.h>
@@ -28,11 +28,15 @@
 
 namespace glint {
 
-// Posted when the main window is activated with messages held back while the
-// game was in front, so they come once the window is in front.
+// The command's messages to the main window (the hotkey's own is
+// kMsgCaptureHotkeyTaken). Posted when the main window is activated with
+// messages held back while the game was in front, so they come once the
+// window is in front.
 inline constexpr UINT kMsgTellHeldMessages = WM_APP + 2;
+// Posted by the save thread when saves are done, so they are told in press
+// order on the window's thread.
+inline constexpr UINT kMsgSavesDone = WM_APP + 14;
 
-class Picture;
 class UncoveredArea;
 
 // The main window's controls the command reads and writes: the capture's
@@ -60,9 +64,6 @@ public:
     // kMostWaiting presses) and runs once the ones before it are done; the
     // user is told of presses beyond that.
     void Press(Start start);
-    // Whether the main window is being minimised for the capture under way;
-    // it is restored, in front again, as soon as the capture is taken.
-    bool MinimisedForCapture() const { return minimisedForCapture_; }
 
     // Counter naming and time-stamp naming, one for the other.
     void ToggleSaveType();
@@ -89,10 +90,11 @@ public:
     // save thread is saved, and tells the user of any that failed, at once.
     void FinishSaves();
 
-    // The hotkey's messages to the main window, and its activation, which
-    // shows the messages held back meanwhile; false for a message the
-    // window handles itself.
-    bool HandleMessage(UINT message, WPARAM wParam);
+    // The command's messages to the main window and the hotkey's, the
+    // window's activation, which shows the messages held back meanwhile, and
+    // its frame while it is minimised for a capture: the result, or nothing
+    // for a message the window handles itself.
+    std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     static constexpr std::size_t kMostWaiting = 20;
 
@@ -156,7 +158,9 @@ private:
     unsigned dropped_ = 0;
     CaptureAreaChoice areaChoice_ = CaptureAreaChoice::TopLeft;
     SaveFormat saveFormat_ = kDefaultSaveFormat;
-    SaveQueue saves_{window_};
+    SaveQueue saves_{window_, kMsgSavesDone};
+    // The main window is being minimised for the capture under way; it is
+    // restored, in front again, as soon as the capture is taken.
     bool minimisedForCapture_ = false;
     ForegroundFollower follower_;
     // Messages of hotkey captures while another program was in front.

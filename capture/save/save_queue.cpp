@@ -18,11 +18,11 @@ constexpr std::size_t kMostSavesWaiting = 16;
 
 }  // namespace
 
-SaveQueue::SaveQueue(const Form& window) : window_(window) {}
+SaveQueue::SaveQueue(const Form& window, UINT message) : window_(window), message_(message) {}
 
 PreparedSave SaveQueue::Prepare(const std::wstring& prefix) {
     if (!jobs_) {
-        jobs_ = std::make_unique<JobQueue>(window_.hwnd(), kMsgSavesDone);
+        jobs_ = std::make_unique<JobQueue>(window_.hwnd(), message_);
         chain_ = std::make_shared<CounterChain>();
     }
     PreparedSave prepared;

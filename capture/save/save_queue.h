@@ -23,10 +23,6 @@ namespace glint {
 class Form;
 class Picture;
 
-// Posted by the save thread when saves are done, so they are told in press
-// order on the window's thread.
-inline constexpr UINT kMsgSavesDone = WM_APP + 14;
-
 // A capture's save, made ready as the capture starts.
 struct PreparedSave {
     // The temporary file, made on the save thread until the save takes it;
@@ -49,9 +45,10 @@ public:
     // How one save ended, on the window's thread.
     using Told = std::function<void(const SaveOutcome&)>;
 
-    // `window` is the main window, which outlives the queue's use; the
-    // queue's thread starts with the first capture.
-    explicit SaveQueue(const Form& window);
+    // `window` is the main window, which outlives the queue's use; the save
+    // thread, which starts with the first capture, posts it `message` when
+    // outcomes are ready.
+    SaveQueue(const Form& window, UINT message);
     SaveQueue(const SaveQueue&) = delete;
     SaveQueue& operator=(const SaveQueue&) = delete;
 
@@ -59,8 +56,8 @@ public:
     // while the capture is taken.
     PreparedSave Prepare(const std::wstring& prefix);
     // Hands the capture over, after its Prepare; `told` runs once it is
-    // saved or has failed, when DeliverOutcomes is called after
-    // kMsgSavesDone. Waits first while too many saves wait already.
+    // saved or has failed, when DeliverOutcomes is called after the
+    // message. Waits first while too many saves wait already.
     void Save(const std::shared_ptr<const Picture>& picture, ClipboardKept clipboard,
               SaveFormat format, const SaveNaming& naming, PreparedSave prepared, Told told);
 
@@ -77,6 +74,7 @@ public:
 
 private:
     const Form& window_;
+    UINT message_;
     // Made with the first capture, when the window exists.
     std::unique_ptr<JobQueue> jobs_;
     std::shared_ptr<CounterChain> chain_;
