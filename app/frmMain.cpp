@@ -6,8 +6,8 @@
 #include "app/menu_ids.h"
 #include "app/settings_keys.h"
 #include "capture/capture_folder.h"
-#include "capture/frmHotkey.h"
-#include "capture/save_format.h"
+#include "capture/hotkey/frmHotkey.h"
+#include "capture/save/save_format.h"
 #include "info/frmAbout.h"
 #include "info/frmHelp.h"
 #include "info/website_command.h"
@@ -113,7 +113,7 @@ void frmMain::Form_Load() {
     ShowCaptureArea();
     capture_.ReadSaveFormat();
     ShowSaveFormat();
-    capture_.RegisterHotkey();
+    capture_.CaptureKey().Register();
 }
 
 void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
@@ -187,7 +187,7 @@ void frmMain::Unload() {
     unloaded_ = true;
     // Nothing handed to the save thread is lost at exit.
     capture_.FinishSaves();
-    capture_.UnregisterHotkey();
+    capture_.CaptureKey().Unregister();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
     }
@@ -207,17 +207,6 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
-        // Minimised for a capture, the window is away for a moment and comes
-        // back in front, drawn afresh: its frame is not drawn minimised nor
-        // inactive meanwhile, which would only hold up the grab.
-        case WM_NCPAINT:
-            if (capture_.MinimisedForCapture() && ::IsIconic(hwnd())) return 0;
-            return Form::HandleMessage(message, wParam, lParam);
-        case WM_NCACTIVATE:
-            if (!wParam && capture_.MinimisedForCapture()) {
-                return ::DefWindowProcW(hwnd(), message, wParam, -1);
-            }
-            return Form::HandleMessage(message, wParam, lParam);
         case WM_ENDSESSION:
             // The session is ending and this process with it: the closing
             // sequence runs now, as the close box would run it, saves and
@@ -225,7 +214,9 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam) Unload();
             return 0;
         default:
-            if (capture_.HandleMessage(message, wParam)) return 0;
+            if (const auto handled = capture_.HandleMessage(message, wParam, lParam)) {
+                return *handled;
+            }
             return Form::HandleMessage(message, wParam, lParam);
     }
 }
@@ -240,7 +231,7 @@ void frmMain::mnuToolsPix_Click() {
 void frmMain::mnuHelpContents_Click() { help_.Open(Image2); }
 void frmMain::mnuHelpAbout_Click() { about_.Open(Image2); }
 void frmMain::mnuViewBrowser_Click() { RunWebsiteCommand(hwnd()); }
-void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_); }
+void frmMain::mnuOptionsHotkey_Click() { hotkeyWindow_.Open(Image2, capture_.CaptureKey()); }
 void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
 
 void frmMain::mnuOptionsSound_Click() {

@@ -19,8 +19,8 @@ inline constexpr std::wstring_view kDefaultCaption = L"ZenthaPix";
 inline constexpr std::wstring_view kDefaultSaveType = L"Incremental";
 
 // The capture hotkey's values (CaptureHotkey, CaptureHotkeyTaken) belong to
-// the capture command: capture/hotkey_text.h; so does the sound of hotkey
-// captures (CaptureSound): capture/capture_cue.h.
+// the capture command: capture/hotkey/hotkey_text.h; so does the sound of
+// hotkey captures (CaptureSound): capture/capture_cue.h.
 
 // Written at every close in this order; never read back.
 inline constexpr std::array<std::wstring_view, 4> kGeometryKeys = {L"MainLeft", L"MainTop",

@@ -1,15 +1,15 @@
 // The Capture command: the presses, the area of each capture, the window off
-// the screen and back, the read-back into the thumbnail, the naming and the
-// saving, and what the user is told.
+// the screen and back, the grab and the save handed over, and what the user
+// is told.
 #include "capture/capture_command.h"
 
-#include "capture/capture_hotkey.h"
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
-#include "capture/dib_save.h"
+#include "capture/captures_folder.h"
+#include "capture/save/save_queue.h"
 #include "capture/repaint_wait.h"
+#include "capture/screen_grab.h"
 #include "platform/application.h"
-#include "platform/clipboard.h"
 #include "platform/dpi_scope.h"
 #include "platform/full_path.h"
 #include "platform/message_box.h"
@@ -72,7 +72,7 @@ void CaptureCommand::RunPending() {
         }
         // The saves done meanwhile, in press order; a press while one of
         // their messages is shown waits, as during a capture.
-        if (saves_) saves_->DeliverResults();
+        saves_.DeliverOutcomes();
         if (waiting_.empty() && !dropped_) break;
     }
     waiting_.clear();
@@ -94,27 +94,18 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
     const HWND front = ::IsWindow(pressed.front) ? pressed.front : ::GetForegroundWindow();
     const bool keepFront = hotkey && !IsThisProgramsWindow(front);
     const GameWindowArea area = AreaFor(pressed);
+    CaptureRun run{pressed.start, keepFront, {}};
     CaptureProblem problem;
-    saving_ = pressed.start;
-    savingBehindGame_ = keepFront;
-    handedToSaves_ = false;
     if (area.problem != CaptureStep::None) {
         problem.failed = area.problem;
+    } else if (std::optional<CaptureProblem> ended = TakeCapture(area.area, run)) {
+        problem = std::move(*ended);
     } else {
-        problem = TakeCapture(area.area, keepFront);
+        return;  // handed to the save thread, the capture tells how it ended once saved
     }
     // A capture that was not saved lets its file go.
-    prepared_.reset();
-    // Handed to the save thread, the capture tells how it ended once saved.
-    if (handedToSaves_) return;
-    NoteOnThumbnail(problem);
-    if (!hotkey) {
-        if (!problem.Silent()) Tell(MessageFor(problem), false);
-    } else if (problem.failed == CaptureStep::None) {
-        HotkeyCaptureSaved(problem, keepFront);
-    } else {
-        HotkeyCaptureFailed(problem, keepFront);
-    }
+    run.save = {};
+    FinishCapture(run, problem, keepFront);
 }
 
 GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
@@ -140,8 +131,10 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
     return GameWindowClientArea(game);
 }
 
-CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFront) {
-    PrepareSave();
+std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& area,
+                                                         CaptureRun& run) {
+    run.save = saves_.Prepare(controls_.prefix.Text());
+    const bool keepFront = run.keepFront;
     std::optional<UncoveredArea> uncovered;
     {
         // The main window's place in the area's physical pixels; only here
@@ -154,7 +147,7 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
             uncovered.emplace(window_.hwnd(), RectOf(area));
         }
     }
-    if (!uncovered) return GrabAndSave(area, nullptr);
+    if (!uncovered) return GrabAndSave(area, nullptr, run);
     // From before the window leaves the front until it is back.
     const ScopedFlag minimised(minimisedForCapture_, !keepFront);
     const OffScreen away(window_.hwnd(), keepFront);
@@ -164,68 +157,50 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
         uncovered->AskUnderneath();
     }
     Application::Get().DoEvents();
-    return GrabAndSave(area, &*uncovered);
+    return GrabAndSave(area, &*uncovered, run);
 }
 
-CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const UncoveredArea* uncovered) {
-    unique_hbitmap kept;
-    const GrabResult grab = Grab(area, kept, uncovered);
-
-    CaptureProblem problem;
-    std::shared_ptr<Picture> picture;
-    switch (grab) {
-        case GrabResult::OnClipboard: {
-            clipboard_guard clipboard(window_.hwnd(), kClipboardWaitMs);
-            // Read back only what this program put there (any of its windows
-            // may own the clipboard): if another program has replaced it
-            // meanwhile, its picture must not be saved as the capture.
-            if (!clipboard) {
-                problem.failed = CaptureStep::ReopenClipboard;
-                return problem;
-            }
-            if (!IsThisProgramsWindow(::GetClipboardOwner())) {
-                problem.failed = CaptureStep::ClipboardTaken;
-                return problem;
-            }
-            picture = Picture::FromBitmap(
-                CopyToDibSection(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
-            if (!picture) {
-                problem.failed = CaptureStep::ReadBack;
-                return problem;
-            }
-            break;
-        }
-        case GrabResult::ClipboardBusy:
-            problem.clipboard = ClipboardKept::Busy;
-            picture = Picture::FromBitmap(std::move(kept));
-            break;
-        case GrabResult::ClipboardRefused:
-            problem.clipboard = ClipboardKept::Refused;
-            picture = Picture::FromBitmap(std::move(kept));
-            break;
-        case GrabResult::ScreenUnreadable:
-            problem.failed = CaptureStep::ReadScreen;
-            return problem;
-    }
-    if (!picture) {
-        problem.failed = CaptureStep::KeepPicture;
+std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& area,
+                                                         const UncoveredArea* uncovered,
+                                                         CaptureRun& run) {
+    const GrabResult grab = CaptureRegion(area, window_.hwnd(), uncovered);
+    if (grab.failed != CaptureStep::None) {
+        CaptureProblem problem;
+        problem.failed = grab.failed;
+        problem.clipboard = grab.clipboard;
         return problem;
     }
     // The save first: its thread starts on the file while the thumbnail is drawn.
-    const CaptureProblem saved = Save(picture, problem.clipboard);
-    controls_.thumbnail.SetPicture(picture);
-    return saved;
+    const CaptureRun told{run.start, run.keepFront, {}};
+    saves_.Save(grab.picture, grab.clipboard, saveFormat_,
+                SaveNaming{controls_.prefix.Text(), controls_.saveType.Caption(),
+                           controls_.counter.Caption()},
+                std::move(run.save),
+                [this, told](const SaveOutcome& outcome) { SaveEnded(told, outcome); });
+    controls_.thumbnail.SetPicture(grab.picture);
+    return std::nullopt;
 }
 
-void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
-    cue_.HotkeyCaptureEnded(true);
+void CaptureCommand::SaveEnded(const CaptureRun& run, const SaveOutcome& outcome) {
+    if (outcome.counter && window_.IsOpen()) {
+        controls_.counter.SetCaption(CounterText(*outcome.counter));
+    }
+    const CaptureProblem& problem = outcome.problem;
+    // The name it was saved under: the first one free.
+    if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
+    // By the hotkey with the game in front: nothing may take the keyboard
+    // from it, unless the user has come to this program since. With this
+    // program in front it is told at once, as the button's: the window
+    // restored may not be active again yet.
+    FinishCapture(run, problem, run.keepFront && !IsThisProgramsWindow(::GetForegroundWindow()));
+}
+
+void CaptureCommand::FinishCapture(const CaptureRun& run, const CaptureProblem& problem,
+                                   bool quietly) {
+    NoteOnThumbnail(problem);
+    if (run.start == Start::Hotkey) cue_.HotkeyCaptureEnded(problem.failed == CaptureStep::None);
     // Saved, but perhaps not on the clipboard: that is news too.
     if (!problem.Silent()) Tell(MessageFor(problem), quietly);
-}
-
-void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
-    cue_.HotkeyCaptureEnded(false);
-    Tell(MessageFor(problem), quietly);
 }
 
 std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {
@@ -278,6 +253,29 @@ void CaptureCommand::ReadCaptureArea() {
                                                      kKeyCaptureArea, kCaptureAreaTopLeftText));
 }
 
+void CaptureCommand::FinishSaves() {
+    closing_ = true;
+    saves_.Finish();
+}
+
+void CaptureCommand::ReadSaveFormat() {
+    saveFormat_ =
+        SaveFormatFromSetting(ReadSetting(settings_.application, settings_.section, kKeySaveFormat,
+                                          SaveFormatText(kDefaultSaveFormat)));
+}
+
+void CaptureCommand::ChooseSaveFormat(SaveFormat format) {
+    if (format == saveFormat_) return;
+    saveFormat_ = format;
+    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
+                                                 kKeySaveFormat, SaveFormatText(format))) {
+        ShowError(window_.hwnd(),
+                  L"The save format is used from now on, but it could not be saved for the next "
+                  L"start.",
+                  error);
+    }
+}
+
 void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
     areaChoice_ = choice;
     if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
@@ -289,22 +287,57 @@ void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
     }
 }
 
-bool CaptureCommand::HandleMessage(UINT message, WPARAM wParam) {
-    if (message == kMsgSavesDone) {
+void CaptureCommand::OpenCapturesFolder() {
+    const HWND owner = window_.hwnd();
+    // The last capture may still be being saved: its file is the one to
+    // select, and how its saving ended is told first, in press order.
+    if (saves_.Busy() && !capturing_) {
+        saves_.Wait();
         RunPending();
-        return true;
     }
-    if (message == WM_ACTIVATE) {
-        if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
-            ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);
-        }
-        return false;  // the window's own activation runs too
+    ShowCapturesFolder(owner, controls_.prefix.Text(), lastSaved_);
+}
+
+// The frame's messages are left to the window, with their lParam, unless
+// the window is away for a capture.
+std::optional<LRESULT> CaptureCommand::HandleMessage(UINT message, WPARAM wParam,
+                                                    LPARAM /*lParam*/) {
+    switch (message) {
+        // Minimised for a capture, the window is away for a moment and comes
+        // back in front, drawn afresh: its frame is not drawn minimised nor
+        // inactive meanwhile, which would only hold up the grab.
+        case WM_NCPAINT:
+            if (minimisedForCapture_ && ::IsIconic(window_.hwnd())) return 0;
+            return std::nullopt;
+        case WM_NCACTIVATE:
+            if (!wParam && minimisedForCapture_) {
+                return ::DefWindowProcW(window_.hwnd(), message, wParam, -1);
+            }
+            return std::nullopt;
+        case kMsgSavesDone:
+            RunPending();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !held_.empty()) {
+                ::PostMessageW(window_.hwnd(), kMsgTellHeldMessages, 0, 0);
+            }
+            return std::nullopt;  // the window's own activation runs too
+        case kMsgTellHeldMessages:
+            TellHeldMessages();
+            return 0;
+        default:
+            break;
     }
-    if (message == kMsgTellHeldMessages) {
-        TellHeldMessages();
-        return true;
+    switch (hotkey_.HandleMessage(message, wParam)) {
+        case HotkeyMessage::Pressed:
+            Press(Start::Hotkey);
+            return 0;
+        case HotkeyMessage::Handled:
+            return 0;
+        case HotkeyMessage::NotMine:
+            break;
     }
-    return HandleHotkeyMessage(message, wParam);
+    return std::nullopt;
 }
 
 }  // namespace glint

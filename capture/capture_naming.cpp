@@ -37,6 +37,10 @@ std::int16_t NextCounter(std::int16_t value) {
     return static_cast<std::int16_t>(bits);
 }
 
+std::int16_t FirstCounter(std::int16_t shown, bool afterEarlierSaves, const CounterChain& chain) {
+    return afterEarlierSaves && chain.known ? chain.next : shown;
+}
+
 std::wstring CounterFileName(std::wstring_view prefix, std::wstring_view counterText,
                              std::wstring_view extension) {
     std::wstring name(prefix);

@@ -27,6 +27,20 @@ std::wstring CounterText(std::int16_t value);
 // One more, wrapping from 32767 to -32768.
 std::int16_t NextCounter(std::int16_t value);
 
+// Where the counter stands after the saves done so far: kept by the save
+// thread alone, one save after another; unknown until one is saved under a
+// counter name.
+struct CounterChain {
+    bool known = false;
+    std::int16_t next = 0;
+};
+
+// The counter a capture's names start from: the one shown at the capture;
+// but when saves of earlier captures were still under way then, the one the
+// last of them left, as the label shows once they are done (while none has
+// been saved under a counter name, the one shown).
+std::int16_t FirstCounter(std::int16_t shown, bool afterEarlierSaves, const CounterChain& chain);
+
 struct LocalDate {
     int year;   // e.g. 2026
     int month;  // 1..12

@@ -1,7 +1,8 @@
 // The captures folder command: the system's file manager on the folder the
 // next capture goes to, with the last capture of this run selected when it
 // lies there and is still there.
-#include "capture/capture_command.h"
+#include "capture/captures_folder.h"
+
 #include "capture/capture_folder.h"
 #include "capture/capture_naming.h"
 #include "platform/full_path.h"
@@ -16,16 +17,9 @@ std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace
 
-void CaptureCommand::OpenCapturesFolder() {
-    const HWND owner = window_.hwnd();
-    // The last capture may still be being saved: its file is the one to
-    // select, and how its saving ended is told first, in press order.
-    if (saves_ && saves_->Busy() && !capturing_) {
-        saves_->Wait();
-        RunPending();
-    }
+void ShowCapturesFolder(HWND owner, const std::wstring& prefix, const std::wstring& lastSaved) {
     // The folder of every next capture, which the picture viewer lists too.
-    const std::wstring named = CapturesFolderOf(controls_.prefix.Text());
+    const std::wstring named = CapturesFolderOf(prefix);
     unsigned long error = 0;
     const std::wstring folder = FullPathOf(named, error);
     if (folder.empty()) {
@@ -44,9 +38,9 @@ void CaptureCommand::OpenCapturesFolder() {
                          L", which is a file, not a folder. Nothing was opened.", 0);
         return;
     }
-    if (!lastSaved_.empty()) {
+    if (!lastSaved.empty()) {
         unsigned long ignored = 0;
-        const std::wstring last = FullPathOf(lastSaved_, ignored);
+        const std::wstring last = FullPathOf(lastSaved, ignored);
         // A capture moved or deleted since, or saved elsewhere under an older
         // prefix, leaves the folder to open on its own.
         if (!last.empty() && SamePath(std::wstring(FolderOf(last)), folder) && IsFile(last) &&

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "breakpoint_watch.h"
-#include "capture/frmHotkey_design.h"
+#include "capture/hotkey/frmHotkey_design.h"
 #include "capture_fixture.h"
 // After windows.h, whose types it uses.
 #include <commctrl.h>

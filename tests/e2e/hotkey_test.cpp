@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "capture/capture_hotkey.h"
+#include "capture/hotkey/capture_hotkey.h"
 #include "capture_fixture.h"
 
 namespace e2e {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/frmHotkey_design.h"
+#include "capture/hotkey/frmHotkey_design.h"
 #include "capture_fixture.h"
 #include "design_render.h"
 #include "platform/fonts.h"

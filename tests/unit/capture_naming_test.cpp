@@ -56,6 +56,30 @@ TEST(CounterTest, TextThatIsNotACounterReadsAsZero) {
     EXPECT_EQ(ParseCounter(L"+7"), 7);
 }
 
+// A capture taken while earlier saves are still under way goes on from the
+// counter they leave, not from the label, which they have not updated yet;
+// with nothing under way, or before any save by the counter, the label's
+// counter comes first.
+TEST(CounterTest, ChainOrLabelChoosesTheFirstCounter) {
+    struct Case {
+        const char* what;
+        std::int16_t shown;
+        bool afterEarlierSaves;
+        CounterChain chain;
+        std::int16_t first;
+    } const cases[] = {
+        {"nothing before, no chain", 5, false, {}, 5},
+        {"nothing before, a chain from earlier", 5, false, {true, 9}, 5},
+        {"saves before, none by the counter yet", 5, true, {false, 9}, 5},
+        {"saves before, the chain goes on", 5, true, {true, 9}, 9},
+        {"saves before, the chain past the wrap", 32767, true, {true, -32768}, -32768},
+        {"saves before, the chain behind the label", 7, true, {true, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FirstCounter(c.shown, c.afterEarlierSaves, c.chain), c.first) << c.what;
+    }
+}
+
 TEST(FileNameTest, PrefixAndCounterJoinWithNothingBetween) {
     EXPECT_EQ(CounterFileName(L"Shot1", L"0", kBmpExtension),
               CounterFileName(L"Shot", L"10", kBmpExtension));

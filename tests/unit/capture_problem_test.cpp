@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/hotkey_text.h"
+#include "capture/hotkey/hotkey_text.h"
 
 namespace glint {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/frmMain_design.h"
-#include "capture/frmHotkey_design.h"
+#include "capture/hotkey/frmHotkey_design.h"
 #include "info/frmAbout_design.h"
 #include "info/frmHelp_design.h"
 #include "viewer/frmPicView_design.h"

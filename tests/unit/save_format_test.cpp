@@ -1,4 +1,4 @@
-#include "capture/save_format.h"
+#include "capture/save/save_format.h"
 
 #include <gtest/gtest.h>
 

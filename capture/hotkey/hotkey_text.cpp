@@ -1,4 +1,4 @@
-#include "capture/hotkey_text.h"
+#include "capture/hotkey/hotkey_text.h"
 
 #include <array>
 #include <cwctype>

@@ -1,4 +1,4 @@
-#include "capture/dib_save.h"
+#include "capture/save/dib_save.h"
 
 #include <cstdint>
 #include <span>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "capture/hotkey_text.h"
+#include "capture/hotkey/hotkey_text.h"
 
 namespace glint {
 

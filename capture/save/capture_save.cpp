@@ -1,19 +1,12 @@
-// The saving of captures: the capture command's part on the window's
-// thread (what is taken at the capture, and the telling of how each save
-// ended, in press order) and the save itself, on the save thread.
-#include "capture/capture_save.h"
+// The save of a capture, on the save thread.
+#include "capture/save/capture_save.h"
 
 #include <new>
 #include <span>
 #include <vector>
 
 #include "bmp/bmp_writer.h"
-#include "capture/capture_command.h"
-#include "capture/capture_hotkey.h"
-#include "capture/game_window.h"
 #include "platform/file_io.h"
-#include "platform/message_box.h"
-#include "platform/picture.h"
 #include "png/png_codec.h"
 #include "png/png_pixels.h"
 
@@ -84,8 +77,7 @@ SaveOutcome Save(const SaveRequest& request, CounterChain& chain) {
     CaptureProblem& problem = outcome.problem;
     problem.clipboard = request.clipboard;
     const std::wstring_view extension = SaveFormatExtension(request.format);
-    const std::int16_t first =
-        request.afterEarlierSaves && chain.known ? chain.next : request.counterShown;
+    const std::int16_t first = FirstCounter(request.counterShown, request.afterEarlierSaves, chain);
     const CaptureNames names =
         request.counterNaming
             ? CaptureNames::Counter(request.prefix, first, extension)
@@ -155,106 +147,6 @@ SaveOutcome SaveCapture(const SaveRequest& request, CounterChain& chain) {
         outcome.problem.failed = CaptureStep::WriteFile;
         outcome.problem.systemError = ERROR_NOT_ENOUGH_MEMORY;
         return outcome;
-    }
-}
-
-// Saves waiting beyond this many make the next capture wait for room: each
-// holds its picture, and a burst of large game-window captures must not
-// run the process out of memory. Each capture hands over two jobs: the
-// making of its file and its save.
-constexpr std::size_t kMostSavesWaiting = 16;
-
-void CaptureCommand::PrepareSave() {
-    if (!saves_) {
-        saves_ = std::make_unique<JobQueue>(window_.hwnd(), kMsgSavesDone);
-        counterChain_ = std::make_shared<CounterChain>();
-    }
-    // Taken before this capture's first job is handed over.
-    earlierSavesUnderWay_ = saves_->Busy();
-    auto prepared = std::make_shared<PreparedFile>();
-    // Counter and time stamp hold no separator: this is the folder of the name.
-    prepared->directory = std::wstring(DirectoryPartOf(controls_.prefix.Text() + L"0"));
-    prepared_ = prepared;
-    saves_->Submit([prepared] {
-        prepared->file.emplace(prepared->directory);
-        return std::function<void()>();
-    });
-}
-
-CaptureProblem CaptureCommand::Save(const std::shared_ptr<const Picture>& picture,
-                                    ClipboardKept clipboard) {
-    auto request = std::make_shared<SaveRequest>();
-    request->format = saveFormat_;
-    request->prefix = controls_.prefix.Text();
-    request->counterNaming = IsIncremental(controls_.saveType.Caption());
-    request->counterShown = ParseCounter(controls_.counter.Caption());
-    request->afterEarlierSaves = earlierSavesUnderWay_;
-    // One reading of the clock for both, so a capture at midnight never
-    // pairs one day's date with the next day's time.
-    SYSTEMTIME now{};
-    ::GetLocalTime(&now);
-    request->date = LocalDate{now.wYear, now.wMonth, now.wDay};
-    request->time = LocalTime{now.wHour, now.wMinute, now.wSecond};
-    request->clipboard = clipboard;
-    // Shared with the thumbnail, which only draws it.
-    request->picture = SharedDibPixels(picture);
-    request->prepared = std::move(prepared_);
-    saves_->WaitForRoom(2 * kMostSavesWaiting);
-    const Start start = saving_;
-    const bool gameInFront = savingBehindGame_;
-    saves_->Submit([this, request, chain = counterChain_, start, gameInFront] {
-        auto outcome = std::make_shared<SaveOutcome>(SaveCapture(*request, *chain));
-        return std::function<void()>(
-            [this, outcome, start, gameInFront] { SaveDone(*outcome, start, gameInFront); });
-    });
-    handedToSaves_ = true;
-    return CaptureProblem{};
-}
-
-void CaptureCommand::SaveDone(const SaveOutcome& outcome, Start start, bool gameInFront) {
-    if (outcome.counter && window_.IsOpen()) {
-        controls_.counter.SetCaption(CounterText(*outcome.counter));
-    }
-    const CaptureProblem& problem = outcome.problem;
-    // The name it was saved under: the first one free.
-    if (problem.failed == CaptureStep::None) lastSaved_ = problem.fileName;
-    NoteOnThumbnail(problem);
-    if (start == Start::Button) {
-        if (!problem.Silent()) Tell(MessageFor(problem), false);
-        return;
-    }
-    // By the hotkey with the game in front: nothing may take the keyboard
-    // from it, unless the user has come to this program since. With this
-    // program in front it is told at once, as the button's: the window
-    // restored may not be active again yet.
-    const bool quietly = gameInFront && !IsThisProgramsWindow(::GetForegroundWindow());
-    if (problem.failed == CaptureStep::None) {
-        HotkeyCaptureSaved(problem, quietly);
-    } else {
-        HotkeyCaptureFailed(problem, quietly);
-    }
-}
-
-void CaptureCommand::FinishSaves() {
-    closing_ = true;
-    if (saves_) saves_->Finish();
-}
-
-void CaptureCommand::ReadSaveFormat() {
-    saveFormat_ =
-        SaveFormatFromSetting(ReadSetting(settings_.application, settings_.section, kKeySaveFormat,
-                                          SaveFormatText(kDefaultSaveFormat)));
-}
-
-void CaptureCommand::ChooseSaveFormat(SaveFormat format) {
-    if (format == saveFormat_) return;
-    saveFormat_ = format;
-    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
-                                                 kKeySaveFormat, SaveFormatText(format))) {
-        ShowError(window_.hwnd(),
-                  L"The save format is used from now on, but it could not be saved for the next "
-                  L"start.",
-                  error);
     }
 }
 

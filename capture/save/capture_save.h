@@ -1,8 +1,7 @@
-// Saving one capture: what the capture command takes at the capture, on the
-// window's thread, and the saving itself, done on the save thread after the
-// window is back: the name checked, the file encoded (a .bmp as the system
-// describes the bitmap, or a .png by the system's codec), written complete
-// under a temporary name and given the first free name of the naming.
+// Saving one capture, on the save thread after the window is back: the name
+// checked, the file encoded (a .bmp as the system describes the bitmap, or a
+// .png by the system's codec), written complete under a temporary name and
+// given the first free name of the naming.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +13,8 @@
 
 #include "capture/capture_naming.h"
 #include "capture/capture_problem.h"
-#include "capture/dib_save.h"
-#include "capture/save_format.h"
+#include "capture/save/dib_save.h"
+#include "capture/save/save_format.h"
 #include "platform/file_io.h"
 
 namespace glint {
@@ -44,13 +43,6 @@ struct SaveRequest {
     ClipboardKept clipboard = ClipboardKept::Capture;
     std::optional<DibPixels> picture;  // nothing when the bitmap could not be read
     std::shared_ptr<PreparedFile> prepared;  // none, or made by the job before this one
-};
-
-// Where the counter stands after the saves done so far; kept by the save
-// thread alone, one save after another.
-struct CounterChain {
-    bool known = false;
-    std::int16_t next = 0;
 };
 
 struct SaveOutcome {

@@ -1,4 +1,4 @@
-#include "capture/hotkey_choice.h"
+#include "capture/hotkey/hotkey_choice.h"
 
 #include <array>
 

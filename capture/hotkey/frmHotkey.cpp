@@ -1,8 +1,8 @@
-#include "capture/frmHotkey.h"
+#include "capture/hotkey/frmHotkey.h"
 
 #include <string>
 
-#include "capture/frmHotkey_design.h"
+#include "capture/hotkey/frmHotkey_design.h"
 #include "platform/message_box.h"
 
 namespace glint {
@@ -13,7 +13,7 @@ using frmHotkey_design::kControls;
 
 }  // namespace
 
-frmHotkey::frmHotkey(const ImageBox& tile, CaptureCommand& capture)
+frmHotkey::frmHotkey(const ImageBox& tile, CaptureHotkey& hotkey)
     : Form(frmHotkey_design::kForm),
       lblPrompt(Bind(RowOf<Label>(kControls, L"lblPrompt"))),
       hkyCapture(Bind(RowOf<HotkeyBox>(kControls, L"hkyCapture"))),
@@ -22,17 +22,17 @@ frmHotkey::frmHotkey(const ImageBox& tile, CaptureCommand& capture)
       cmdOK(Bind(RowOf<CommandButton>(kControls, L"cmdOK"))),
       cmdCancel(Bind(RowOf<CommandButton>(kControls, L"cmdCancel"))),
       tile_(tile),
-      capture_(capture) {
+      hotkey_(hotkey) {
     cmdNone.onClick = [this] { cmdNone_Click(); };
     cmdOK.onClick = [this] { cmdOK_Click(); };
     cmdCancel.onClick = [this] { cmdCancel_Click(); };
 }
 
 void frmHotkey::Form_Load() {
-    const auto hotkey = capture_.CurrentHotkey();
+    const auto hotkey = hotkey_.Current();
     shown_ = hotkey ? HotkeyControlValue(*hotkey) : 0;
     hkyCapture.SetValue(shown_);
-    lblCurrent.SetCaption(CurrentHotkeyLine(hotkey, capture_.HotkeyHeld()));
+    lblCurrent.SetCaption(CurrentHotkeyLine(hotkey, hotkey_.Held()));
 }
 
 void frmHotkey::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
@@ -40,11 +40,11 @@ void frmHotkey::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
 // While this window has the keyboard the key in force is let go, so pressed
 // here it shows in the box, as any other key, instead of capturing.
 LRESULT frmHotkey::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_ACTIVATE) capture_.PauseHotkey(LOWORD(wParam) != WA_INACTIVE);
+    if (message == WM_ACTIVATE) hotkey_.Pause(LOWORD(wParam) != WA_INACTIVE);
     return Form::HandleMessage(message, wParam, lParam);
 }
 
-void frmHotkey::Form_Unload(bool& /*cancel*/) { capture_.PauseHotkey(false); }
+void frmHotkey::Form_Unload(bool& /*cancel*/) { hotkey_.Pause(false); }
 
 void frmHotkey::cmdNone_Click() {
     hkyCapture.SetValue(0);
@@ -54,8 +54,8 @@ void frmHotkey::cmdNone_Click() {
 void frmHotkey::cmdOK_Click() {
     const std::uint16_t value = hkyCapture.Value();
     const std::optional<Hotkey> chosen =
-        value == shown_ ? capture_.CurrentHotkey() : HotkeyFromControlValue(value);
-    const HotkeyChange change = capture_.ChangeHotkey(chosen);
+        value == shown_ ? hotkey_.Current() : HotkeyFromControlValue(value);
+    const HotkeyChange change = hotkey_.Change(chosen);
     if (change.Done()) {
         Close();
         return;

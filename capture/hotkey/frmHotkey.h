@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "backdrop/tile_backdrop.h"
-#include "capture/capture_command.h"
+#include "capture/hotkey/capture_hotkey.h"
 #include "platform/controls.h"
 #include "platform/form.h"
 
@@ -13,9 +13,9 @@ namespace glint {
 
 class frmHotkey : public Form {
 public:
-    // `tile` holds the backdrop tile and `capture` the hotkey; their owner
-    // outlives this window.
-    frmHotkey(const ImageBox& tile, CaptureCommand& capture);
+    // `tile` holds the backdrop tile; its owner and the hotkey's outlive
+    // this window.
+    frmHotkey(const ImageBox& tile, CaptureHotkey& hotkey);
 
     Label& lblPrompt;
     HotkeyBox& hkyCapture;
@@ -36,7 +36,7 @@ private:
     void cmdCancel_Click();
 
     const ImageBox& tile_;
-    CaptureCommand& capture_;
+    CaptureHotkey& hotkey_;
     BackdropCache backdrop_;
     // The box's value for the key in force, as shown at load: left as it is,
     // the key stays what it is (the box cannot show Win).
