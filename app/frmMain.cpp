@@ -106,9 +106,9 @@ bool frmMain::Create() {
 
 void frmMain::Form_Load() {
     Image2.SetPicture(LoadGifResource(IDR_TILE_GIF));
-    txtPix.SetText(ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, kDefaultCaption));
+    txtPix.SetText(ReadSetting(kSettings, kKeyLastCaption, kDefaultCaption));
     lblSaveType.SetCaption(
-        ReadSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, kDefaultSaveType));
+        ReadSetting(kSettings, kKeyLastSaveType, kDefaultSaveType));
     capture_.ReadCaptureArea();
     ShowCaptureArea();
     capture_.ReadSaveFormat();
@@ -160,11 +160,11 @@ void frmMain::ShowSaveFormat() {
 
 void frmMain::mnuToolExit_Click() {
     const unsigned long captionError =
-        WriteSetting(kApplicationTitle, kSettingsSection, kKeyLastCaption, txtPix.Text());
+        WriteSetting(kSettings, kKeyLastCaption, txtPix.Text());
     const unsigned long saveTypeError =
-        WriteSetting(kApplicationTitle, kSettingsSection, kKeyLastSaveType, lblSaveType.Caption());
+        WriteSetting(kSettings, kKeyLastSaveType, lblSaveType.Caption());
     if (captionError || saveTypeError) {
-        ShowError(hwnd(), L"The file-name prefix and save type could not be saved for the next start.",
+        ShowError(hwnd(), NotStoredText(L"The file-name prefix and save type"),
                   captionError ? captionError : saveTypeError);
     }
     Close();
@@ -199,7 +199,7 @@ void frmMain::WriteGeometry() {
     const float values[] = {static_cast<float>(Left()), static_cast<float>(Top()),
                             static_cast<float>(Width()), static_cast<float>(Height())};
     for (std::size_t i = 0; i < kGeometryKeys.size(); ++i) {
-        WriteSetting(kApplicationTitle, kSettingsSection, kGeometryKeys[i], GeometryText(values[i]));
+        WriteSetting(kSettings, kGeometryKeys[i], GeometryText(values[i]));
     }
 }
 
@@ -237,8 +237,7 @@ void frmMain::mnuOptionsFolder_Click() { capture_.OpenCapturesFolder(); }
 void frmMain::mnuOptionsSound_Click() {
     const bool on = !capture_.Cue().SoundOn();
     if (const unsigned long error = capture_.Cue().SetSoundOn(on)) {
-        ShowError(hwnd(), L"The sound setting holds for now, but could not be saved for the next "
-                          L"start.", error);
+        ShowError(hwnd(), NotStoredText(L"The sound setting", L"holds for now"), error);
     }
     ::CheckMenuItem(::GetMenu(hwnd()), kMnuOptionsSound,
                     MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));

@@ -14,24 +14,13 @@
 #include "platform/full_path.h"
 #include "platform/message_box.h"
 #include "platform/picture.h"
+#include "platform/scope_exit.h"
 
 namespace glint {
 
 namespace {
 
 RECT RectOf(const CaptureArea& area) { return RECT{area.left, area.top, area.right, area.bottom}; }
-
-// Sets a flag for as long as it lives.
-class ScopedFlag {
-public:
-    ScopedFlag(bool& flag, bool value) : flag_(flag) { flag_ = value; }
-    ~ScopedFlag() { flag_ = false; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
@@ -149,7 +138,8 @@ std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& are
     }
     if (!uncovered) return GrabAndSave(area, nullptr, run);
     // From before the window leaves the front until it is back.
-    const ScopedFlag minimised(minimisedForCapture_, !keepFront);
+    minimisedForCapture_ = !keepFront;
+    const ScopeExit notMinimised([this] { minimisedForCapture_ = false; });
     const OffScreen away(window_.hwnd(), keepFront);
     {
         // In the rectangle's physical pixels, as the wait in the grab.
@@ -249,7 +239,7 @@ void CaptureCommand::ToggleSaveType() {
 }
 
 void CaptureCommand::ReadCaptureArea() {
-    areaChoice_ = CaptureAreaFromSetting(ReadSetting(settings_.application, settings_.section,
+    areaChoice_ = CaptureAreaFromSetting(ReadSetting(settings_,
                                                      kKeyCaptureArea, kCaptureAreaTopLeftText));
 }
 
@@ -260,30 +250,22 @@ void CaptureCommand::FinishSaves() {
 
 void CaptureCommand::ReadSaveFormat() {
     saveFormat_ =
-        SaveFormatFromSetting(ReadSetting(settings_.application, settings_.section, kKeySaveFormat,
+        SaveFormatFromSetting(ReadSetting(settings_, kKeySaveFormat,
                                           SaveFormatText(kDefaultSaveFormat)));
 }
 
 void CaptureCommand::ChooseSaveFormat(SaveFormat format) {
     if (format == saveFormat_) return;
     saveFormat_ = format;
-    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
-                                                 kKeySaveFormat, SaveFormatText(format))) {
-        ShowError(window_.hwnd(),
-                  L"The save format is used from now on, but it could not be saved for the next "
-                  L"start.",
-                  error);
+    if (const unsigned long error = WriteSetting(settings_, kKeySaveFormat, SaveFormatText(format))) {
+        ShowError(window_.hwnd(), NotStoredText(L"The save format", L"is used from now on"), error);
     }
 }
 
 void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
     areaChoice_ = choice;
-    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
-                                                 kKeyCaptureArea, CaptureAreaSettingText(choice))) {
-        ShowError(window_.hwnd(),
-                  L"The capture area is used from now on, but it could not be saved for the next "
-                  L"start.",
-                  error);
+    if (const unsigned long error = WriteSetting(settings_, kKeyCaptureArea, CaptureAreaSettingText(choice))) {
+        ShowError(window_.hwnd(), NotStoredText(L"The capture area", L"is used from now on"), error);
     }
 }
 

@@ -7,12 +7,11 @@ namespace glint {
 
 CaptureCue::CaptureCue(SettingsPlace settings)
     : settings_(settings),
-      soundOn_(CaptureSoundFromSetting(ReadSetting(settings.application, settings.section,
-                                                   kKeyCaptureSound, kCaptureSoundOn))) {}
+      soundOn_(CaptureSoundFromSetting(ReadSetting(settings, kKeyCaptureSound, kCaptureSoundOn))) {}
 
 unsigned long CaptureCue::SetSoundOn(bool on) {
     soundOn_ = on;
-    return WriteSetting(settings_.application, settings_.section, kKeyCaptureSound,
+    return WriteSetting(settings_, kKeyCaptureSound,
                         on ? kCaptureSoundOn : kCaptureSoundOff);
 }
 

@@ -24,30 +24,23 @@ std::wstring SettingsKeyText(SettingsPlace place) {
     return L"HKEY_CURRENT_USER\\" + KeyPath(place.application, place.section);
 }
 
-std::wstring ReadSetting(std::wstring_view application, std::wstring_view section,
-                         std::wstring_view key, std::wstring_view defaultText) {
-    HKEY raw = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
-                        KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) {
-        return std::wstring(defaultText);
-    }
-    unique_hkey settings(raw);
+std::wstring ReadSetting(SettingsPlace place, std::wstring_view key, std::wstring_view defaultText) {
+    const std::wstring path = KeyPath(place.application, place.section);
     const std::wstring name(key);
     // The value can change size between the two calls when another copy of the
     // program writes it; try again a few times rather than read a torn value.
     for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = 0;
         DWORD bytes = 0;
-        LSTATUS status =
-            ::RegQueryValueExW(settings.get(), name.c_str(), nullptr, &type, nullptr, &bytes);
-        if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring(defaultText);
-        std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 1, L'\0');
+        LSTATUS status = ::RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(),
+                                        RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
+        if (status != ERROR_SUCCESS) return std::wstring(defaultText);
+        // Room for a terminator the stored string may lack, and an odd byte.
+        std::vector<wchar_t> buffer(bytes / sizeof(wchar_t) + 2, L'\0');
         DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-        status = ::RegQueryValueExW(settings.get(), name.c_str(), nullptr, &type,
-                                    reinterpret_cast<BYTE*>(buffer.data()), &size);
+        status = ::RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_SZ,
+                                nullptr, buffer.data(), &size);
         if (status == ERROR_MORE_DATA) continue;
-        if (status != ERROR_SUCCESS || type != REG_SZ) return std::wstring(defaultText);
-        // A stored string need not carry its terminator, nor an even byte count.
+        if (status != ERROR_SUCCESS) return std::wstring(defaultText);
         std::size_t length = size / sizeof(wchar_t);
         if (length > buffer.size()) length = buffer.size();
         std::wstring text(buffer.data(), length);
@@ -58,12 +51,12 @@ std::wstring ReadSetting(std::wstring_view application, std::wstring_view sectio
     return std::wstring(defaultText);
 }
 
-unsigned long WriteSetting(std::wstring_view application, std::wstring_view section,
-                           std::wstring_view key, std::wstring_view text) {
+unsigned long WriteSetting(SettingsPlace place, std::wstring_view key, std::wstring_view text) {
     HKEY raw = nullptr;
-    LSTATUS status =
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0, nullptr,
-                          REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &raw, nullptr);
+    LSTATUS status = ::RegCreateKeyExW(HKEY_CURRENT_USER,
+                                       KeyPath(place.application, place.section).c_str(), 0,
+                                       nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                       &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
     unique_hkey settings(raw);
     const std::wstring name(key);
@@ -72,6 +65,16 @@ unsigned long WriteSetting(std::wstring_view application, std::wstring_view sect
     status = ::RegSetValueExW(settings.get(), name.c_str(), 0, REG_SZ,
                               reinterpret_cast<const BYTE*>(value.c_str()), bytes);
     return static_cast<unsigned long>(status);
+}
+
+std::wstring NotStoredText(std::wstring_view what, std::wstring_view holdsNow) {
+    std::wstring text(what);
+    if (!holdsNow.empty()) {
+        text += L" ";
+        text += holdsNow;
+        text += L", but it";
+    }
+    return text + L" could not be saved for the next start.";
 }
 
 }  // namespace glint

@@ -21,12 +21,15 @@ std::wstring SettingsKeyText(SettingsPlace place);
 
 // The stored text, or the default when nothing usable is stored: no key, no
 // value, or a value that is not text.
-std::wstring ReadSetting(std::wstring_view application, std::wstring_view section,
-                         std::wstring_view key, std::wstring_view defaultText);
+std::wstring ReadSetting(SettingsPlace place, std::wstring_view key, std::wstring_view defaultText);
 
 // Stores the text, creating what is missing. Returns the system error code,
 // ERROR_SUCCESS (0) when it was stored.
-unsigned long WriteSetting(std::wstring_view application, std::wstring_view section,
-                           std::wstring_view key, std::wstring_view text);
+unsigned long WriteSetting(SettingsPlace place, std::wstring_view key, std::wstring_view text);
+
+// What the user is told when a setting could not be stored: "<what> could not
+// be saved for the next start.", or with `holdsNow` ("is used from now on")
+// "<what> <holdsNow>, but it could not be saved for the next start."
+std::wstring NotStoredText(std::wstring_view what, std::wstring_view holdsNow = {});
 
 }  // namespace glint

@@ -50,8 +50,7 @@ CaptureHotkey::CaptureHotkey(const Form& window, SettingsPlace settings)
     : window_(window), settings_(settings) {}
 
 void CaptureHotkey::Register() {
-    const std::wstring stored = ReadSetting(settings_.application, settings_.section,
-                                            kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
+    const std::wstring stored = ReadSetting(settings_, kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
     const auto hotkey = CaptureHotkeyFromSetting(stored);
     hotkey_ = hotkey;
     if (!hotkey) return;  // turned off
@@ -65,7 +64,7 @@ void CaptureHotkey::NoteTaken(const Hotkey& hotkey, bool onceOnly) {
     takenByCopy_ = CopyHolds(hotkey);
     if (onceOnly && !takenByCopy_) {
         const std::wstring told =
-            ReadSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, L"");
+            ReadSetting(settings_, kKeyCaptureHotkeyTaken, L"");
         if (told == text) return;
     }
     takenText_ = text;
@@ -128,8 +127,7 @@ HotkeyChange CaptureHotkey::Change(std::optional<Hotkey> chosen) {
             return {Outcome::Failed, HotkeyNotRegisteredText(text), error};
         }
     }
-    if (const unsigned long error = WriteSetting(settings_.application, settings_.section,
-                                                 kKeyCaptureHotkey, text)) {
+    if (const unsigned long error = WriteSetting(settings_, kKeyCaptureHotkey, text)) {
         if (chosen) {
             ::UnregisterHotKey(window, static_cast<int>(newId));
             NameHeld();
@@ -181,7 +179,7 @@ void CaptureHotkey::TellTaken() {
         return;
     }
     // Remembered first: this notice is given once for this key, not at every start.
-    WriteSetting(settings_.application, settings_.section, kKeyCaptureHotkeyTaken, text);
+    WriteSetting(settings_, kKeyCaptureHotkeyTaken, text);
     ShowNotice(window_.hwnd(), HotkeyTakenNotice(text, SettingsKeyText(settings_)));
 }
 
