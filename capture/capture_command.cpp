@@ -148,9 +148,11 @@ CaptureProblem CaptureCommand::TakeCapture(const CaptureArea& area, bool keepFro
         // and in the grab, so no window is ever made in this awareness.
         const PerMonitorDpiScope physicalPixels;
         // Left where it is when nothing of it shows in the area (it lies
-        // beside it, or under the game): the program in front sees no
-        // window change at all, and nothing needs repainting.
-        if (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area))) {
+        // beside it, or under the game, or is hidden in the notification
+        // area): the program in front sees no window change at all, and
+        // nothing needs repainting.
+        const bool onScreen = ::IsWindowVisible(window_.hwnd()) != FALSE;
+        if (onScreen && (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area)))) {
             uncovered.emplace(window_.hwnd(), RectOf(area));
         }
     }

@@ -128,6 +128,11 @@ public:
     // stored, so on any failure the old one stays.
     HotkeyChange ChangeHotkey(std::optional<Hotkey> chosen);
 
+    // The name of this run's last saved capture, as it was saved (none yet:
+    // empty), and whether messages wait for the window to be shown.
+    const std::wstring& LastSaved() const { return lastSaved_; }
+    bool MessagesHeld() const { return !held_.empty(); }
+
     // The sound that ends a hotkey capture.
     CaptureCue& Cue() { return cue_; }
 

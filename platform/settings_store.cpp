@@ -74,4 +74,16 @@ unsigned long WriteSetting(std::wstring_view application, std::wstring_view sect
     return static_cast<unsigned long>(status);
 }
 
+unsigned long DeleteSetting(std::wstring_view application, std::wstring_view section,
+                            std::wstring_view key) {
+    HKEY raw = nullptr;
+    LSTATUS status = ::RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(application, section).c_str(), 0,
+                                     KEY_SET_VALUE, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
+    unique_hkey settings(raw);
+    status = ::RegDeleteValueW(settings.get(), std::wstring(key).c_str());
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<unsigned long>(status);
+}
+
 }  // namespace glint

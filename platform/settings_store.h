@@ -29,4 +29,9 @@ std::wstring ReadSetting(std::wstring_view application, std::wstring_view sectio
 unsigned long WriteSetting(std::wstring_view application, std::wstring_view section,
                            std::wstring_view key, std::wstring_view text);
 
+// Removes the value. Returns the system error code, ERROR_SUCCESS (0) when
+// it is gone or was never there.
+unsigned long DeleteSetting(std::wstring_view application, std::wstring_view section,
+                            std::wstring_view key);
+
 }  // namespace glint
