@@ -222,12 +222,12 @@ CaptureProblem CaptureCommand::GrabAndSave(const CaptureArea& area, const Uncove
 void CaptureCommand::HotkeyCaptureSaved(const CaptureProblem& problem, bool quietly) {
     cue_.HotkeyCaptureEnded(true);
     // Saved, but perhaps not on the clipboard: that is news too.
-    if (!problem.Silent()) Tell(MessageFor(problem), quietly);
+    if (!problem.Silent()) Tell(MessageFor(problem), quietly || HiddenAway());
 }
 
 void CaptureCommand::HotkeyCaptureFailed(const CaptureProblem& problem, bool quietly) {
     cue_.HotkeyCaptureEnded(false);
-    Tell(MessageFor(problem), quietly);
+    Tell(MessageFor(problem), quietly || HiddenAway());
 }
 
 std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {

@@ -170,6 +170,9 @@ private:
     // A message at once, or, `held`, kept until the main window is next
     // activated while its taskbar button flashes.
     void Tell(const std::wstring& message, bool held);
+    // The main window is hidden in the notification area: a hotkey capture's
+    // message waits until it is shown, whoever is in front.
+    bool HiddenAway() const { return window_.IsOpen() && !::IsWindowVisible(window_.hwnd()); }
     void TellHeldMessages();
     std::wstring MessageFor(const CaptureProblem& problem) const;
     // The thumbnail's tooltip says where the capture went, or why it went nowhere.
