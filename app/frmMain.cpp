@@ -180,7 +180,8 @@ void frmMain::Form_Load() {
     ShowPlaceChecks();
 }
 
-void frmMain::Start(bool hidden, const std::wstring& problem) {
+void frmMain::Start(bool hidden, const std::wstring& problem, const std::wstring& awaitedFolder) {
+    awaitedFolder_ = awaitedFolder;
     notificationArea_->Start(hidden && problem.empty());
     ShowPlaceChecks();
     if (!problem.empty()) ShowError(hwnd(), problem, 0);
@@ -188,7 +189,19 @@ void frmMain::Start(bool hidden, const std::wstring& problem) {
 
 void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
 
+bool frmMain::CapturesFolderEntered() {
+    if (awaitedFolder_.empty()) return true;
+    if (!::SetCurrentDirectoryW(awaitedFolder_.c_str())) return false;
+    awaitedFolder_.clear();
+    return true;
+}
+
 void frmMain::Command2_Click() {
+    if (!CapturesFolderEntered()) {
+        ShowError(hwnd(), L"Nothing is captured until the folder the captures are to go to, " +
+                              awaitedFolder_ + L", is there.", ERROR_PATH_NOT_FOUND);
+        return;
+    }
     capture_.Press(CaptureCommand::Start::Button);
     UpdateIconTip();
 }
@@ -297,6 +310,18 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCACTIVATE:
             if (!wParam && capture_.MinimisedForCapture()) {
                 return ::DefWindowProcW(hwnd(), message, wParam, -1);
+            }
+            return Form::HandleMessage(message, wParam, lParam);
+        case WM_HOTKEY:
+            // With the game in front nothing may take the keyboard from it:
+            // the press is refused with the system's warning sound only.
+            if (!CapturesFolderEntered()) {
+                ::MessageBeep(MB_ICONWARNING);
+                return 0;
+            }
+            if (capture_.HandleMessage(message, wParam)) {
+                UpdateIconTip();
+                return 0;
             }
             return Form::HandleMessage(message, wParam, lParam);
         case WM_ENDSESSION:

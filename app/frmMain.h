@@ -29,8 +29,10 @@ public:
     bool Create();
     // The first showing: hidden in the notification area with `hidden` (the
     // start with Windows), else on the screen; `problem`, when not empty, is
-    // told once the window is shown (and keeps it shown).
-    void Start(bool hidden, const std::wstring& problem);
+    // told once the window is shown (and keeps it shown). `awaitedFolder`,
+    // when not empty, is the captures folder the command line named that is
+    // not there: no capture is taken until it is, and then it is entered.
+    void Start(bool hidden, const std::wstring& problem, const std::wstring& awaitedFolder);
 
     // Controls, as the design table names them.
     TextBox& txtPix;
@@ -83,6 +85,9 @@ private:
     // The icon's menu at the pointer, and its tooltip brought up to date.
     void ShowIconMenu();
     void UpdateIconTip();
+    // Whether a capture may go ahead: the folder the command line named is
+    // the current folder, or none was named.
+    bool CapturesFolderEntered();
     CaptureCommand capture_;
     BackdropCache backdrop_;
     WindowSlot<frmPicView> picView_;
@@ -92,6 +97,7 @@ private:
     // Made with the window.
     std::unique_ptr<NotificationArea> notificationArea_;
     bool unloaded_ = false;
+    std::wstring awaitedFolder_;
 };
 
 }  // namespace glint

@@ -53,6 +53,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     // The system starts the program in its own folder: the captures go to the
     // folder named, never there.
     std::wstring problem = switches.folder ? EnterCapturesFolder(*switches.folder) : L"";
+    // Until it is there, nothing is captured: not into the system folder.
+    const std::wstring awaited = problem.empty() ? L"" : *switches.folder;
     const std::wstring unknown = UnknownSwitchesText(switches.unknown);
     if (!unknown.empty()) problem += (problem.empty() ? L"" : L"\n\n") + unknown;
     glint::Application& application = glint::Application::Get();
@@ -61,6 +63,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     if (!main.Create()) return 1;
     // Shown active: its activation gives the keyboard to the first control
     // in the tab order, the Capture button.
-    main.Start(switches.tray, problem);
+    main.Start(switches.tray, problem, awaited);
     return application.Run();
 }

@@ -467,6 +467,32 @@ TEST_F(NotificationAreaTaskbarTest, AFolderThatIsNotThereIsToldWithTheWindowShow
     EXPECT_NE(text.find(missing), std::wstring::npos) << Narrow(text);
     EXPECT_TRUE(Glint::Dismiss(dialog));
     EXPECT_FALSE(FileThere(missing)) << "a folder that is not the program's own is not made";
+
+    // Nothing is captured meanwhile, so nothing lands in the system folder;
+    // once the folder is made, the captures go there.
+    const std::wstring strayCapture = SystemFolder() + L"\\ZenthaPix0.bmp";
+    ASSERT_FALSE(FileThere(strayCapture));
+    ::PostMessageW(glint_->CaptureButton(), BM_CLICK, 0, 0);
+    const HWND again = glint_->WaitForDialog();
+    ASSERT_NE(again, nullptr) << "the Capture button said nothing";
+    EXPECT_NE(WithoutLineBreaks(Glint::DialogText(again)).find(missing), std::wstring::npos);
+    EXPECT_TRUE(Glint::Dismiss(again));
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
+    ASSERT_TRUE(glint_->Settled());
+    EXPECT_EQ(glint_->FindDialog(), nullptr) << "the hotkey took the keyboard";
+    EXPECT_FALSE(FileThere(strayCapture)) << "a capture went to the system folder";
+    if (FileThere(strayCapture)) ::DeleteFileW(strayCapture.c_str());
+
+    Subfolder made(missing);
+    ASSERT_TRUE(made.Create());
+    ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F12));
+    EXPECT_TRUE(WaitFor([&] { return FileThere(made.File(L"ZenthaPix0.bmp")); }))
+        << "nothing was saved in the folder once it was there";
+    ASSERT_TRUE(glint_->Settled());
+    EXPECT_FALSE(FileThere(strayCapture));
+    // Ended before its current folder goes.
+    EXPECT_TRUE(glint_->Close());
+    glint_.reset();
 }
 
 // Without a shell there is no notification area: the window never hides.
