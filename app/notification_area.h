@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 #include "platform/form.h"
 #include "platform/notify_icon.h"
