@@ -4,7 +4,9 @@
 
 #include "app/frmMain_design.h"
 #include "app/menu_ids.h"
+#include "app/notification_tip.h"
 #include "app/settings_keys.h"
+#include "app/start_switches.h"
 #include "capture/capture_folder.h"
 #include "capture/hotkey/frmHotkey.h"
 #include "capture/save/save_format.h"
@@ -16,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/resource_pictures.h"
 #include "platform/settings_store.h"
+#include "platform/system_library.h"
 #include "resources/resource_ids.h"
 #include "viewer/frmPicView.h"
 
@@ -26,6 +29,8 @@ namespace {
 using frmMain_design::kControls;
 
 constexpr SettingsPlace kSettings{kApplicationTitle, kSettingsSection};
+// Where the system keeps what it starts with Windows for this user.
+constexpr SettingsPlace kRunKey{kRunKeyPlace, kRunKeySection};
 
 using Row = MenuRow<frmMain, MenuId>;
 
@@ -38,6 +43,37 @@ constexpr bool IdsAreUnique(const Row (&rows)[N]) {
         }
     }
     return true;
+}
+
+// The value the start with Windows is kept in: its command line.
+std::wstring StartWithWindowsValue() {
+    return ReadSetting(kRunKey, kRunValueName, L"");
+}
+
+// The full path of Glint.exe, however long.
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        if (path.size() >= 32768) return {};
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring CurrentFolder() {
+    const DWORD size = ::GetCurrentDirectoryW(0, nullptr);
+    if (size == 0) return {};
+    std::wstring folder(size, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(size, folder.data());
+    if (length == 0 || length >= size) return {};
+    folder.resize(length);
+    return folder;
 }
 
 }  // namespace
@@ -53,8 +89,10 @@ frmMain::frmMain()
       capture_(*this, CaptureControls{txtPix, lblSaveType, Label2, Image1}, kSettings) {
     Command2.onClick = [this] { Command2_Click(); };
     lblSaveType.onDblClick = [this] { lblSaveType_DblClick(); };
-    for (const Row& row : MenuRows()) {
-        if (row.handler) OnMenu(row.id, [this, handler = row.handler] { (this->*handler)(); });
+    for (const auto rows : {MenuRows(), IconMenuRows()}) {
+        for (const Row& row : rows) {
+            if (row.handler) OnMenu(row.id, [this, handler = row.handler] { (this->*handler)(); });
+        }
     }
 }
 
@@ -80,11 +118,35 @@ std::span<const MenuRow<frmMain, MenuId>> frmMain::MenuRows() {
         {Check,     L"&Sound on Hotkey Captures",        kMnuOptionsSound,       &frmMain::mnuOptionsSound_Click},
         {Separator},
         {Item,      L"&Open Captures Folder",            kMnuOptionsFolder,      &frmMain::mnuOptionsFolder_Click},
+        {Separator},
+        {Check,     L"Show in the &Notification Area",   kMnuOptionsNotificationArea, &frmMain::mnuOptionsNotificationArea_Click},
+        {Check,     L"Start with &Windows",              kMnuOptionsStartWithWindows, &frmMain::mnuOptionsStartWithWindows_Click},
         {Menu,      L"&Help"},
         {Item,      L"&Contents",                        kMnuHelpContents,       &frmMain::mnuHelpContents_Click},
         {Item,      L"The &Bramblegate Website",         kMnuViewBrowser,        &frmMain::mnuViewBrowser_Click},
         {Separator},
         {Item,      L"&About Zenzen...",                 kMnuHelpAbout,          &frmMain::mnuHelpAbout_Click},
+    };
+    // clang-format on
+    static_assert(IdsAreUnique(kRows), "two menu items share a command");
+    return kRows;
+}
+
+// The icon's menu: the same commands as the menu bar's, and the window shown
+// or hidden (only the one that applies is shown).
+std::span<const MenuRow<frmMain, MenuId>> frmMain::IconMenuRows() {
+    using enum MenuKind;
+    // clang-format off
+    static constexpr Row kRows[] = {
+    //   kind       caption                              id                      handler
+        {Item,      L"&Capture",                         kMnuIconCapture,        &frmMain::Command2_Click},
+        {Item,      L"Picture &Viewer",                  kMnuToolsPix},
+        {Item,      L"&Open Captures Folder",            kMnuOptionsFolder},
+        {Separator},
+        {Item,      L"&Show Window",                     kMnuIconShow,           &frmMain::mnuIconShow_Click},
+        {Item,      L"&Hide Window",                     kMnuIconHide,           &frmMain::mnuIconHide_Click},
+        {Separator},
+        {Item,      L"E&xit",                            kMnuToolExit},
     };
     // clang-format on
     static_assert(IdsAreUnique(kRows), "two menu items share a command");
@@ -114,11 +176,37 @@ void frmMain::Form_Load() {
     capture_.ReadSaveFormat();
     ShowSaveFormat();
     capture_.CaptureKey().Register();
+    notificationArea_ = std::make_unique<NotificationArea>(*this);
+    notificationArea_->ReadSetting();
+    UpdateIconTip();
+    ShowPlaceChecks();
+}
+
+void frmMain::Start(bool hidden, const std::wstring& problem, const std::wstring& awaitedFolder) {
+    awaitedFolder_ = awaitedFolder;
+    notificationArea_->Start(hidden && problem.empty());
+    ShowPlaceChecks();
+    if (!problem.empty()) ShowError(hwnd(), problem, 0);
 }
 
 void frmMain::Form_Paint() { TileBackdrop(*this, Image2, backdrop_); }
 
-void frmMain::Command2_Click() { capture_.Press(CaptureCommand::Start::Button); }
+bool frmMain::CapturesFolderEntered() {
+    if (awaitedFolder_.empty()) return true;
+    if (!::SetCurrentDirectoryW(awaitedFolder_.c_str())) return false;
+    awaitedFolder_.clear();
+    return true;
+}
+
+void frmMain::Command2_Click() {
+    if (!CapturesFolderEntered()) {
+        ShowError(hwnd(), L"Nothing is captured until the folder the captures are to go to, " +
+                              awaitedFolder_ + L", is there.", ERROR_PATH_NOT_FOUND);
+        return;
+    }
+    capture_.Press(CaptureCommand::Start::Button);
+    UpdateIconTip();
+}
 
 void frmMain::lblSaveType_DblClick() { capture_.ToggleSaveType(); }
 
@@ -188,6 +276,7 @@ void frmMain::Unload() {
     // Nothing handed to the save thread is lost at exit.
     capture_.FinishSaves();
     capture_.CaptureKey().Unregister();
+    if (notificationArea_) notificationArea_->Remove();
     for (Form* window : Application::Get().OpenWindows().ClosingOrder()) {
         if (window != this) window->Close();
     }
@@ -204,9 +293,28 @@ void frmMain::WriteGeometry() {
 }
 
 LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    NotifyIcon::Action action = NotifyIcon::Action::None;
+    if (notificationArea_ && notificationArea_->HandleMessage(message, wParam, lParam, action)) {
+        if (action == NotifyIcon::Action::Select) notificationArea_->ToggleWindow();
+        if (action == NotifyIcon::Action::Menu) ShowIconMenu();
+        ShowPlaceChecks();
+        return 0;
+    }
     switch (message) {
         case WM_QUERYENDSESSION:
             return TRUE;
+        case WM_HOTKEY:
+            // With the game in front nothing may take the keyboard from it:
+            // the press is refused with the system's warning sound only.
+            if (!CapturesFolderEntered()) {
+                ::MessageBeep(MB_ICONWARNING);
+                return 0;
+            }
+            if (const auto handled = capture_.HandleMessage(message, wParam, lParam)) {
+                UpdateIconTip();
+                return *handled;
+            }
+            return Form::HandleMessage(message, wParam, lParam);
         case WM_ENDSESSION:
             // The session is ending and this process with it: the closing
             // sequence runs now, as the close box would run it, saves and
@@ -215,6 +323,7 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         default:
             if (const auto handled = capture_.HandleMessage(message, wParam, lParam)) {
+                UpdateIconTip();
                 return *handled;
             }
             return Form::HandleMessage(message, wParam, lParam);
@@ -241,6 +350,73 @@ void frmMain::mnuOptionsSound_Click() {
     }
     ::CheckMenuItem(::GetMenu(hwnd()), kMnuOptionsSound,
                     MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void frmMain::mnuOptionsNotificationArea_Click() {
+    const bool on = !notificationArea_->Wanted();
+    if (const unsigned long error = notificationArea_->Choose(on)) {
+        ShowError(hwnd(), L"The notification area setting holds for now, but could not be saved "
+                          L"for the next start.", error);
+    }
+    ShowPlaceChecks();
+}
+
+void frmMain::mnuOptionsStartWithWindows_Click() {
+    const bool on = StartWithWindowsValue().empty();
+    unsigned long error = 0;
+    if (on) {
+        // The captures of a start with Windows go where they go now: Windows
+        // starts the program in its own folder.
+        const std::wstring program = ProgramPath();
+        const std::wstring folder = CurrentFolder();
+        error = program.empty() || folder.empty()
+                    ? ERROR_PATH_NOT_FOUND
+                    : WriteSetting(kRunKey, kRunValueName,
+                                   StartCommandLine(program, folder));
+    } else {
+        error = DeleteSetting(kRunKey, kRunValueName);
+    }
+    if (error) {
+        ShowError(hwnd(), on ? L"The program could not be set to start with Windows."
+                             : L"The start with Windows could not be turned off.",
+                  error);
+    }
+    ShowPlaceChecks();
+}
+
+void frmMain::ShowPlaceChecks() {
+    HMENU menu = ::GetMenu(hwnd());
+    const bool area = notificationArea_ && notificationArea_->Wanted();
+    ::CheckMenuItem(menu, kMnuOptionsNotificationArea,
+                    MF_BYCOMMAND | (area ? MF_CHECKED : MF_UNCHECKED));
+    ::CheckMenuItem(menu, kMnuOptionsStartWithWindows,
+                    MF_BYCOMMAND | (StartWithWindowsValue().empty() ? MF_UNCHECKED : MF_CHECKED));
+}
+
+void frmMain::mnuIconShow_Click() { notificationArea_->ShowWindow(); }
+void frmMain::mnuIconHide_Click() { notificationArea_->HideWindow(); }
+
+void frmMain::ShowIconMenu() {
+    std::vector<MenuRowLook> looks;
+    for (const Row& row : IconMenuRows()) looks.push_back({row.kind, row.caption, row.id});
+    const bool hidden = notificationArea_->WindowHidden();
+    unique_hmenu menu = BuildPopupMenu(looks, [hidden](UINT id) {
+        return id != (hidden ? kMnuIconHide : kMnuIconShow);
+    });
+    if (!menu) return;
+    POINT at{};
+    ::GetCursorPos(&at);
+    // The menu closes when the user clicks elsewhere only while one of the
+    // program's windows is in front, the hidden one too.
+    ::SetForegroundWindow(hwnd());
+    ::TrackPopupMenuEx(menu.get(), TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, at.x, at.y, hwnd(), nullptr);
+    ::PostMessageW(hwnd(), WM_NULL, 0, 0);
+}
+
+void frmMain::UpdateIconTip() {
+    if (!notificationArea_) return;
+    notificationArea_->SetTip(
+        NotificationTipText(kApplicationTitle, capture_.LastSaved(), capture_.MessagesHeld()));
 }
 
 }  // namespace glint

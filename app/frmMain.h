@@ -2,9 +2,12 @@
 // type and the file-name prefix, and the menus that open everything else.
 #pragma once
 
+#include <memory>
 #include <span>
+#include <string>
 
 #include "app/menu_ids.h"
+#include "app/notification_area.h"
 #include "backdrop/tile_backdrop.h"
 #include "capture/capture_command.h"
 #include "platform/controls.h"
@@ -24,6 +27,12 @@ public:
     frmMain();
     ~frmMain() override;
     bool Create();
+    // The first showing: hidden in the notification area with `hidden` (the
+    // start with Windows), else on the screen; `problem`, when not empty, is
+    // told once the window is shown (and keeps it shown). `awaitedFolder`,
+    // when not empty, is the captures folder the command line named that is
+    // not there: no capture is taken until it is, and then it is entered.
+    void Start(bool hidden, const std::wstring& problem, const std::wstring& awaitedFolder);
 
     // Controls, as the design table names them.
     TextBox& txtPix;
@@ -42,6 +51,8 @@ protected:
 private:
     // The menu bar's table: each row's caption, command and handler.
     static std::span<const MenuRow<frmMain, MenuId>> MenuRows();
+    // The menu of the icon in the notification area.
+    static std::span<const MenuRow<frmMain, MenuId>> IconMenuRows();
 
     void Command2_Click();
     void lblSaveType_DblClick();
@@ -57,6 +68,10 @@ private:
     void mnuOptionsHotkey_Click();
     void mnuOptionsSound_Click();
     void mnuOptionsFolder_Click();
+    void mnuOptionsNotificationArea_Click();
+    void mnuOptionsStartWithWindows_Click();
+    void mnuIconShow_Click();
+    void mnuIconHide_Click();
 
     // The closing sequence: the saves finished, the other windows closed,
     // the geometry written.
@@ -65,13 +80,24 @@ private:
     // The radio marks on the capture area and the save format in use.
     void ShowCaptureArea();
     void ShowSaveFormat();
+    // The check marks of the notification area and the start with Windows.
+    void ShowPlaceChecks();
+    // The icon's menu at the pointer, and its tooltip brought up to date.
+    void ShowIconMenu();
+    void UpdateIconTip();
+    // Whether a capture may go ahead: the folder the command line named is
+    // the current folder, or none was named.
+    bool CapturesFolderEntered();
     CaptureCommand capture_;
     BackdropCache backdrop_;
     WindowSlot<frmPicView> picView_;
     WindowSlot<frmHelp> help_;
     WindowSlot<frmAbout> about_;
     WindowSlot<frmHotkey> hotkeyWindow_;
+    // Made with the window.
+    std::unique_ptr<NotificationArea> notificationArea_;
     bool unloaded_ = false;
+    std::wstring awaitedFolder_;
 };
 
 }  // namespace glint

@@ -18,6 +18,13 @@ inline constexpr std::wstring_view kKeyLastSaveType = L"LastSaveType";
 inline constexpr std::wstring_view kDefaultCaption = L"ZenthaPix";
 inline constexpr std::wstring_view kDefaultSaveType = L"Incremental";
 
+// The program's icon in the notification area: exactly "On" shows it; "Off",
+// nothing stored or any other text leaves it out. Written when changed.
+inline constexpr std::wstring_view kKeyNotificationArea = L"NotificationArea";
+inline constexpr std::wstring_view kNotificationAreaOn = L"On";
+inline constexpr std::wstring_view kNotificationAreaOff = L"Off";
+inline bool NotificationAreaFromSetting(std::wstring_view text) { return text == kNotificationAreaOn; }
+
 // The capture hotkey's values (CaptureHotkey, CaptureHotkeyTaken) belong to
 // the capture command: capture/hotkey/hotkey_text.h; so does the sound of
 // hotkey captures (CaptureSound): capture/capture_cue.h.

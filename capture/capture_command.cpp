@@ -130,9 +130,11 @@ std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& are
         // and in the grab, so no window is ever made in this awareness.
         const PerMonitorDpiScope physicalPixels;
         // Left where it is when nothing of it shows in the area (it lies
-        // beside it, or under the game): the program in front sees no
-        // window change at all, and nothing needs repainting.
-        if (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area))) {
+        // beside it, or under the game, or is hidden in the notification
+        // area): the program in front sees no window change at all, and
+        // nothing needs repainting.
+        const bool onScreen = ::IsWindowVisible(window_.hwnd()) != FALSE;
+        if (onScreen && (!keepFront || ShowsWithin(window_.hwnd(), RectOf(area)))) {
             uncovered.emplace(window_.hwnd(), RectOf(area));
         }
     }
@@ -190,7 +192,7 @@ void CaptureCommand::FinishCapture(const CaptureRun& run, const CaptureProblem& 
     NoteOnThumbnail(problem);
     if (run.start == Start::Hotkey) cue_.HotkeyCaptureEnded(problem.failed == CaptureStep::None);
     // Saved, but perhaps not on the clipboard: that is news too.
-    if (!problem.Silent()) Tell(MessageFor(problem), quietly);
+    if (!problem.Silent()) Tell(MessageFor(problem), quietly || HiddenAway());
 }
 
 std::wstring CaptureCommand::MessageFor(const CaptureProblem& problem) const {

@@ -101,6 +101,11 @@ public:
     // The system-wide key that captures like the button.
     CaptureHotkey& CaptureKey() { return hotkey_; }
 
+    // The name of this run's last saved capture, as it was saved (none yet:
+    // empty), and whether messages wait for the window to be shown.
+    const std::wstring& LastSaved() const { return lastSaved_; }
+    bool MessagesHeld() const { return !held_.empty(); }
+
     // The sound that ends a hotkey capture.
     CaptureCue& Cue() { return cue_; }
 
@@ -142,6 +147,9 @@ private:
     // A message at once, or, `held`, kept until the main window is next
     // activated while its taskbar button flashes.
     void Tell(const std::wstring& message, bool held);
+    // The main window is hidden in the notification area: a hotkey capture's
+    // message waits until it is shown, whoever is in front.
+    bool HiddenAway() const { return window_.IsOpen() && !::IsWindowVisible(window_.hwnd()); }
     void TellHeldMessages();
     std::wstring MessageFor(const CaptureProblem& problem) const;
     // The thumbnail's tooltip says where the capture went, or why it went nowhere.

@@ -315,6 +315,8 @@ removed. Close any program that uses it and choose Retry." /SD IDCANCEL IDRETRY 
   Delete "$INSTDIR\LICENSE.txt"
   Delete "${GLINT_SHORTCUT}"
   DeleteRegKey HKCU "${GLINT_UNINSTALL_KEY}"
+  ; The start with Windows, when the program's Options menu set it.
+  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Glint"
   Delete "$INSTDIR\Uninstall.exe"
   ; Only when empty: whatever else is in the folder is the user's.
   RMDir "$INSTDIR"

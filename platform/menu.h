@@ -40,4 +40,9 @@ struct MenuRowLook {
 unique_hmenu BuildMenuBar(std::span<const MenuRowLook> rows,
                           const std::function<bool(UINT id)>& checked);
 
+// A menu of its own (a shortcut menu) of `rows`' items; `shown` tells which
+// of them it shows now. Null when the system could not make a menu.
+unique_hmenu BuildPopupMenu(std::span<const MenuRowLook> rows,
+                            const std::function<bool(UINT id)>& shown);
+
 }  // namespace glint

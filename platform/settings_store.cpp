@@ -77,4 +77,16 @@ std::wstring NotStoredText(std::wstring_view what, std::wstring_view holdsNow) {
     return text + L" could not be saved for the next start.";
 }
 
+unsigned long DeleteSetting(SettingsPlace place, std::wstring_view key) {
+    HKEY raw = nullptr;
+    LSTATUS status = ::RegOpenKeyExW(HKEY_CURRENT_USER,
+                                     KeyPath(place.application, place.section).c_str(), 0,
+                                     KEY_SET_VALUE, &raw);
+    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
+    unique_hkey settings(raw);
+    status = ::RegDeleteValueW(settings.get(), std::wstring(key).c_str());
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<unsigned long>(status);
+}
+
 }  // namespace glint

@@ -32,4 +32,8 @@ unsigned long WriteSetting(SettingsPlace place, std::wstring_view key, std::wstr
 // "<what> <holdsNow>, but it could not be saved for the next start."
 std::wstring NotStoredText(std::wstring_view what, std::wstring_view holdsNow = {});
 
+// Removes the value. Returns the system error code, ERROR_SUCCESS (0) when
+// it is gone or was never there.
+unsigned long DeleteSetting(SettingsPlace place, std::wstring_view key);
+
 }  // namespace glint

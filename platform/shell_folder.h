@@ -17,4 +17,8 @@ unsigned long OpenFolderWindow(HWND owner, const std::wstring& folder);
 // 0 when it opened.
 unsigned long ShowFileInFolder(const std::wstring& file);
 
+// The user's Pictures folder, a full path; empty when the system cannot
+// name it.
+std::wstring PicturesFolder();
+
 }  // namespace glint

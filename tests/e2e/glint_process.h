@@ -240,6 +240,8 @@ bool ClickAt(POINT screen);
 bool DragWithPointer(POINT from, POINT to);
 // A left click there by the pointer, the same way.
 bool ClickWithPointer(POINT at);
+// A right click there by the pointer, the same way.
+bool RightClickWithPointer(POINT at);
 // SendInput's record of a pointer event at a point of the screen.
 INPUT MouseInput(POINT screen, DWORD flags);
 // Moves the pointer there; false when it did not get there.

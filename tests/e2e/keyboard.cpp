@@ -259,6 +259,7 @@ bool IsStandIn(HWND window) {
 }
 
 bool LeftButtonDown() { return (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+bool RightButtonDown() { return (::GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0; }
 
 // One step of the pointer: the X display's presser does it, or SendInput
 // without one; then the system is waited for until it has it.
@@ -272,7 +273,9 @@ bool PointerStep(const std::wstring& folder, char step, POINT at) {
     if (folder.empty()) {
         INPUT input = MouseInput(at, step == 'm'   ? MOUSEEVENTF_MOVE
                                      : step == 'd' ? MOUSEEVENTF_LEFTDOWN
-                                                   : MOUSEEVENTF_LEFTUP);
+                                     : step == 'u' ? MOUSEEVENTF_LEFTUP
+                                     : step == 'D' ? MOUSEEVENTF_RIGHTDOWN
+                                                   : MOUSEEVENTF_RIGHTUP);
         if (::SendInput(1, &input, sizeof(INPUT)) != 1) {
             return Fail("SendInput failed for the pointer: " + ErrorText(::GetLastError()));
         }
@@ -283,6 +286,8 @@ bool PointerStep(const std::wstring& folder, char step, POINT at) {
     const bool arrived = WaitFor([&] {
         if (step == 'd') return LeftButtonDown();
         if (step == 'u') return !LeftButtonDown();
+        if (step == 'D') return RightButtonDown();
+        if (step == 'U') return !RightButtonDown();
         POINT now{};
         return ::GetCursorPos(&now) && now.x == at.x && now.y == at.y;
     }, 10s);
@@ -311,6 +316,12 @@ bool ClickWithPointer(POINT at) {
     const std::wstring folder = KeysFolder();
     return PointerStep(folder, 'm', at) && PointerStep(folder, 'd', at) &&
            PointerStep(folder, 'u', at);
+}
+
+bool RightClickWithPointer(POINT at) {
+    const std::wstring folder = KeysFolder();
+    return PointerStep(folder, 'm', at) && PointerStep(folder, 'D', at) &&
+           PointerStep(folder, 'U', at);
 }
 
 void ReportKeyProblemsWith(void (*report)(const std::string& problem)) {

@@ -8,8 +8,9 @@ Until it is stopped, it takes every NAME.keys that appears in FOLDER: a line
 "window ID" naming the X window to give the keyboard to first (0 for none),
 then a line "keys NAME..." of X key names (Control_L Shift_L F12), pressed in
 that order and released in reverse, or instead a line "pointer STEP..." of
-pointer moves "m:X:Y" (root coordinates, which are the Wine desktop's) and
-left-button presses "d" and releases "u", done in that order; then a line
+pointer moves "m:X:Y" (root coordinates, which are the Wine desktop's),
+left-button presses "d" and releases "u" and right-button presses "D" and
+releases "U", done in that order; then a line
 "end": a request is taken only once that line is there, so the test writes
 it in place. It answers with NAME.done once the X server has them all
 (holding a note when the window could not have the keyboard), or with
@@ -113,13 +114,16 @@ class XTestKeyboard:
 
     def pointer(self, steps):
         """Moves the pointer ("m:X:Y", root coordinates), presses ("d") or
-        releases ("u") its left button, in order."""
+        releases ("u") its left button and its right one ("D", "U"), in
+        order."""
         for step in steps:
             if step.startswith("m:"):
                 _, x, y = step.split(":")
                 self.xtst.XTestFakeMotionEvent(self.display, -1, int(x), int(y), 0)
             elif step in ("d", "u"):
                 self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if step == "d" else 0, 0)
+            elif step in ("D", "U"):
+                self.xtst.XTestFakeButtonEvent(self.display, 3, 1 if step == "D" else 0, 0)
             else:
                 raise ValueError("no pointer step is named %r" % step)
             self.x11.XSync(self.display, 0)

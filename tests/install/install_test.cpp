@@ -127,9 +127,21 @@ TEST_F(InstallTest, SilentInstallStartCaptureReinstallAndUninstall) {
     EXPECT_TRUE(Exists(capture));
     ExpectUninstallEntry(folder);
 
-    // The uninstaller takes the program, its shortcut and its entry, and
-    // leaves the captures and the settings.
+    // The start with Windows, as the program's Options menu writes it.
+    constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    const std::wstring start = Quoted(exe) + L" /tray /in " + Quoted(CapturesFolder());
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kRunKey, L"Glint", REG_SZ, start.c_str(),
+                                static_cast<DWORD>((start.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+
+    // The uninstaller takes the program, its shortcut, its entry and its
+    // start with Windows, and leaves the captures and the settings.
     ASSERT_TRUE(UninstallQuietly());
+    DWORD bytes = 0;
+    EXPECT_EQ(::RegGetValueW(HKEY_CURRENT_USER, kRunKey, L"Glint", RRF_RT_ANY, nullptr, nullptr,
+                             &bytes),
+              ERROR_FILE_NOT_FOUND)
+        << "the start with Windows was left";
     EXPECT_FALSE(Exists(folder)) << "left in the program's folder: "
                                  << ::testing::PrintToString(FolderEntries(folder));
     EXPECT_FALSE(Exists(ShortcutPath()));
