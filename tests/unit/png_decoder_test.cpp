@@ -135,6 +135,45 @@ void Take(png_structp png, png_bytep data, png_size_t n) {
     in->at += n;
 }
 
+// libpng's reading: palette and grey expanded, transparency as alpha, the
+// top eight bits of 16-bit samples, in B, G, R, A order.
+bool ReadInto(const Bytes& file, std::uint32_t width, std::uint32_t height,
+              std::uint32_t* pixels) {
+    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop readInfo = png_create_info_struct(reader);
+    Reading in{&file, 0};
+    if (setjmp(png_jmpbuf(reader))) {
+        png_destroy_read_struct(&reader, &readInfo, nullptr);
+        return false;
+    }
+    png_set_read_fn(reader, &in, Take);
+    png_read_info(reader, readInfo);
+    png_set_expand(reader);
+    png_set_strip_16(reader);
+    png_set_gray_to_rgb(reader);
+    png_set_add_alpha(reader, 0xff, PNG_FILLER_AFTER);
+    png_set_bgr(reader);
+    png_set_interlace_handling(reader);
+    png_read_update_info(reader, readInfo);
+    std::vector<png_bytep> out;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        out.push_back(reinterpret_cast<png_bytep>(pixels + std::size_t{y} * width));
+    }
+    png_read_image(reader, out.data());
+    png_destroy_read_struct(&reader, &readInfo, nullptr);
+    return true;
+}
+
+std::vector<std::uint32_t> ReadWithLibpng(const Bytes& file, std::uint32_t width,
+                                          std::uint32_t height) {
+    std::vector<std::uint32_t> pixels(std::size_t{width} * height);
+    if (!ReadInto(file, width, height, pixels.data())) {
+        ADD_FAILURE() << "libpng could not read it";
+        return {};
+    }
+    return pixels;
+}
+
 Made MakeWithLibpng(std::uint32_t width, std::uint32_t height, int colourType, int depth,
                     bool interlaced, bool transparency, unsigned seed) {
     Made made;
@@ -182,32 +221,7 @@ Made MakeWithLibpng(std::uint32_t width, std::uint32_t height, int colourType, i
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
 
-    // libpng's reading: palette and grey expanded, transparency as alpha,
-    // the top eight bits of 16-bit samples, in B, G, R, A order.
-    png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop readInfo = png_create_info_struct(reader);
-    Reading in{&made.file, 0};
-    if (setjmp(png_jmpbuf(reader))) {
-        png_destroy_read_struct(&reader, &readInfo, nullptr);
-        ADD_FAILURE() << "libpng could not read it";
-        return {};
-    }
-    png_set_read_fn(reader, &in, Take);
-    png_read_info(reader, readInfo);
-    png_set_expand(reader);
-    png_set_strip_16(reader);
-    png_set_gray_to_rgb(reader);
-    png_set_add_alpha(reader, 0xff, PNG_FILLER_AFTER);
-    png_set_bgr(reader);
-    png_set_interlace_handling(reader);
-    png_read_update_info(reader, readInfo);
-    made.pixels.resize(std::size_t{width} * height);
-    std::vector<png_bytep> out;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        out.push_back(reinterpret_cast<png_bytep>(made.pixels.data() + std::size_t{y} * width));
-    }
-    png_read_image(reader, out.data());
-    png_destroy_read_struct(&reader, &readInfo, nullptr);
+    made.pixels = ReadWithLibpng(made.file, width, height);
     return made;
 }
 
@@ -358,6 +372,19 @@ TEST(PngDecoder, InterlacedPicturesAboveTheirCapAreRefusedBeforeDecoding) {
     std::copy(fixed.begin(), fixed.end(), interlaced.begin() + 8);
     EXPECT_EQ(Decode(interlaced).problem, PngProblem::InterlacedTooLarge);
     EXPECT_EQ(Decode(file).problem, PngProblem::MissingPixels) << "the same, not interlaced";
+}
+
+// The tests' uniform pictures, read by libpng, so the end-to-end tests'
+// files at the cap are what they say.
+TEST(PngDecoder, TheTestsUniformPicturesAreWhatLibpngReads) {
+    namespace png = made_up_png;
+    const std::uint8_t rgba16[8] = {0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0};
+    const Bytes file = png::UniformFile(300, 40, 16, kPngRgba, rgba16, {}, 5);
+    const std::vector<std::uint32_t> uniform(300 * 40, 0xde12569a);
+    EXPECT_EQ(ReadWithLibpng(file, 300, 40), uniform);
+    const Decoded got = Decode(file);
+    ASSERT_EQ(got.problem, PngProblem::None);
+    EXPECT_EQ(got.pixels, uniform);
 }
 
 }  // namespace

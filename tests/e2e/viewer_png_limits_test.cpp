@@ -1,0 +1,174 @@
+// The picture viewer's PNG decoder at its limits, with files the test makes:
+// palette indices beyond the palette, pictures a million pixels wide or
+// tall, a picture at the pixel cap within twice a capture's memory, and a
+// file of a million empty image chunks that the next selection passes over.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "glint_process.h"
+#include "platform/handles.h"
+#include "png/png_format.h"
+#include "tests/support/made_up_png.h"
+#include "viewer_fixture.h"
+#include "window_pixels.h"
+
+namespace e2e {
+namespace {
+
+using namespace viewer;
+namespace png = glint::made_up_png;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xffffff;
+
+// 16 x 16 of one colour through a palette of one entry.
+Bytes OneEntryPalette(std::uint8_t index, std::uint32_t colour) {
+    const std::uint32_t palette[1] = {colour};
+    return png::File(16, 16, 8, glint::kPngIndexed, png::IndexRows(16, 16, Bytes(256, index)),
+                     palette);
+}
+
+class ViewerPngLimitsTest : public ::testing::Test {
+protected:
+    void SetUp() override { settings::Clear(); }
+    void TearDown() override {
+        glint_.reset();
+        settings::Clear();
+    }
+    void Start(const TempDirectory& directory) {
+        settings::Write(L"SaveFormat", L"PNG");
+        glint_ = std::make_unique<Glint>(directory.path());
+        ASSERT_TRUE(glint_->Started()) << glint_->StartProblem();
+    }
+    static void Select(HWND viewer, int index) {
+        if (index == 0) {
+            PressKeys({VK_HOME});
+            return;
+        }
+        ::SendMessageW(List(viewer), LB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
+        PressKeys({VK_DOWN});
+    }
+    // The peak working set, in bytes, of a fresh program that has shown
+    // `name`, the only file of its folder.
+    double PeakWhileShowing(const wchar_t* name, const Bytes& file, std::uint32_t colour) {
+        TempDirectory directory;
+        WriteBytes(directory.File(name), file);
+        Start(directory);
+        const HWND viewer = OpenViewer(*glint_);
+        if (!viewer) return -1;
+        Select(viewer, 0);
+        if (!WaitFor([&] { return ShowsOnly(viewer, colour); }, std::chrono::seconds(60))) {
+            ADD_FAILURE() << "the picture did not show";
+            return -1;
+        }
+        const glint::unique_handle process(
+            ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, glint_->pid()));
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        const bool read = process && ::K32GetProcessMemoryInfo(process.get(), &counters,
+                                                                sizeof counters);
+        glint_.reset();
+        return read ? static_cast<double>(counters.PeakWorkingSetSize) : -1;
+    }
+
+    std::unique_ptr<Glint> glint_;
+};
+
+TEST_F(ViewerPngLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesShow) {
+    TempDirectory directory;
+    const std::uint8_t white[1] = {0xff}, black[1] = {0x00};
+    WriteBytes(directory.File(L"a-red.png"), OneEntryPalette(0, kRed));
+    WriteBytes(directory.File(L"b-beyond.png"), OneEntryPalette(200, kRed));
+    WriteBytes(directory.File(L"c-wide.png"),
+               png::UniformFile(1'000'001, 8, 8, glint::kPngGrey, white));
+    WriteBytes(directory.File(L"d-tall.png"),
+               png::UniformFile(1, 1'000'001, 8, glint::kPngGrey, black));
+    ASSERT_NO_FATAL_FAILURE(Start(directory));
+    const HWND viewer = OpenViewer(*glint_);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(Entries(viewer).size(), 4u);
+    const struct {
+        int index;
+        std::uint32_t colour;
+    } cases[] = {{1, kBlack}, {2, kWhite}, {3, kBlack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Select(viewer, 0);
+        ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 0 && ShowsOnly(viewer, kRed); }));
+        Select(viewer, c.index);
+        EXPECT_TRUE(WaitFor([&] {
+            return Selected(viewer) == c.index && ShowsOnly(viewer, c.colour);
+        }, std::chrono::seconds(30)));
+    }
+    EXPECT_FALSE(glint_->Exited());
+}
+
+TEST_F(ViewerPngLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture) {
+    // A capture's 640 x 480 as the program saves it, 24-bit.
+    const std::vector<std::uint32_t> pixels(640 * 480, kBlue);
+    const double capture = PeakWhileShowing(L"capture.png", png::RgbFile(640, 480, pixels), kBlue);
+    // 8192 x 8192 RGBA, 16 bits a sample: 64 megapixels, 512 MB of samples.
+    const std::uint8_t blue16[8] = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    const double atCap = PeakWhileShowing(
+        L"cap.png", png::UniformFile(8192, 8192, 16, glint::kPngRgba, blue16), kBlue);
+    ASSERT_GT(capture, 0);
+    ASSERT_GT(atCap, 0);
+    EXPECT_LE(atCap, 2 * capture) << "peak working set " << atCap / 1048576 << " MB against "
+                                  << capture / 1048576 << " MB for a capture";
+    std::printf("[ measured ] peak working set at the cap %.1f MB, a capture %.1f MB (%.2f x)\n",
+                atCap / 1048576, capture / 1048576, atCap / capture);
+}
+
+TEST_F(ViewerPngLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
+    TempDirectory directory;
+    const std::uint8_t lime[3] = {0, 0xff, 0};
+    WriteBytes(directory.File(L"a-red.png"), OneEntryPalette(0, kRed));
+    WriteBytes(directory.File(L"b-chunks.png"),
+               png::UniformFile(8, 8, 8, glint::kPngRgb, lime, {}, 1'000'000));
+    WriteBytes(directory.File(L"c-blue.png"), OneEntryPalette(0, kBlue));
+    ASSERT_NO_FATAL_FAILURE(Start(directory));
+    const HWND viewer = OpenViewer(*glint_);
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(Entries(viewer).size(), 3u);
+
+    // The many chunks are a valid picture, shown in its turn.
+    Select(viewer, 1);
+    ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kLime); }, std::chrono::seconds(60)));
+
+    // The blue one from the red one, and from the chunks just selected: the
+    // quickest of three rounds each, so a busy moment does not count.
+    double plain = 1e9, passing = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        Select(viewer, 0);
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kRed); }));
+        auto start = Clock::now();
+        Select(viewer, 2);
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kBlue); }));
+        plain = std::min(plain, std::chrono::duration<double, std::milli>(Clock::now() - start)
+                                    .count());
+
+        Select(viewer, 0);
+        ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kRed); }));
+        Select(viewer, 1);
+        start = Clock::now();
+        PressKeys({VK_DOWN});
+        ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 2 && ShowsOnly(viewer, kBlue); }));
+        passing = std::min(passing, std::chrono::duration<double, std::milli>(Clock::now() - start)
+                                        .count());
+    }
+    std::printf("[ measured ] blue shown %.0f ms after its selection, %.0f ms passing over the "
+                "chunks\n", plain, passing);
+    EXPECT_LE(passing, plain + 100) << "the chunks held the next selection back";
+}
+
+}  // namespace
+}  // namespace e2e
