@@ -438,9 +438,12 @@ PngProblem ReadSideChunks(PartStream& parts, const PngLayout& layout, Colours& c
                 colours.palette[i] = (colours.palette[i] & 0x00ffffff) | (std::uint32_t{data[i]} << 24);
             }
         } else if (length >= 2) {
+            // Below 16 bits only the low bits of the stored colour count.
+            const auto mask =
+                static_cast<std::uint16_t>(layout.bitDepth == 16 ? 0xffff : (1u << layout.bitDepth) - 1);
             colours.hasKey = true;
             for (std::size_t k = 0; k < 3 && 2 * k + 1 < length; ++k) {
-                colours.key[k] = Sample16(data.data() + 2 * k);
+                colours.key[k] = static_cast<std::uint16_t>(Sample16(data.data() + 2 * k) & mask);
             }
         }
     }

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -385,6 +387,76 @@ TEST(PngDecoder, TheTestsUniformPicturesAreWhatLibpngReads) {
     const Decoded got = Decode(file);
     ASSERT_EQ(got.problem, PngProblem::None);
     EXPECT_EQ(got.pixels, uniform);
+}
+
+// The fuzzing's hostile seeds, through the whole path into the viewer's box
+// (under the sanitizers in the sanitized run): a bomb, a chunk longer than
+// its file, a palette shorter than its indices.
+TEST(PngDecoder, HostileInputsEndAsTheyShould) {
+    namespace png = made_up_png;
+    const auto withData = [](const Bytes& idatData) {
+        Bytes out = png::Signature();
+        for (const Bytes& part : {png::Chunk("IHDR", png::HeaderData(4, 4, 8, kPngGrey)),
+                                  png::Chunk("IDAT", idatData), png::Chunk("IEND", {})}) {
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    const Bytes zeros(20u << 20, 0);
+    uLongf size = compressBound(static_cast<uLong>(zeros.size()));
+    Bytes bomb(size);
+    ASSERT_EQ(compress2(bomb.data(), &size, zeros.data(), static_cast<uLong>(zeros.size()), 9),
+              Z_OK);
+    bomb.resize(size);
+
+    Bytes hugeChunk = png::Signature();
+    const Bytes ihdr = png::Chunk("IHDR", png::HeaderData(4, 4, 8, kPngGrey));
+    hugeChunk.insert(hugeChunk.end(), ihdr.begin(), ihdr.end());
+    png::AppendBe32(hugeChunk, 0x7fffffff);
+    for (char c : std::string("tEXtTitle")) hugeChunk.push_back(static_cast<std::uint8_t>(c));
+    hugeChunk.resize(hugeChunk.size() + 40, 0);
+
+    const std::uint8_t indices[16] = {0, 1, 2, 255, 0, 1, 2, 255, 0, 1, 2, 255, 0, 1, 2, 255};
+    const std::uint32_t palette[1] = {0x102030};
+    const Bytes beyond = png::File(4, 4, 8, kPngIndexed, png::IndexRows(4, 4, indices), palette);
+
+    const struct {
+        const char* what;
+        Bytes file;
+        PngProblem problem;
+        std::uint32_t colour;  // of the whole 1 x 1 box
+    } cases[] = {
+        {"20 MB of zeros for 4 x 4", withData(bomb), PngProblem::None, 0xff000000},
+        {"a 2 GB chunk in 90 bytes", hugeChunk, PngProblem::Truncated, 0},
+        // A quarter of the pixels the palette's colour, the rest black.
+        {"indices beyond a palette of one", beyond, PngProblem::None, 0xff04080c},
+    };
+    for (const auto& c : cases) {
+        MemorySource source(c.file);
+        const PngPreview preview = LoadPngPreview(source, 1, 1, kCap);
+        EXPECT_EQ(preview.problem, c.problem) << c.what;
+        if (c.problem == PngProblem::None) {
+            EXPECT_EQ(preview.pixels, std::vector<std::uint32_t>{c.colour}) << c.what;
+        }
+    }
+}
+
+// What the fuzzing found (tests/fixtures/png/found/): each file read as
+// libpng reads it, or refused.
+TEST(PngDecoder, WhatTheFuzzingFoundReadsAsLibpngReadsIt) {
+    int files = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(GLINT_FIXTURE_DIR) + "/png/found")) {
+        const std::string name = entry.path().filename().string();
+        const Decoded got = Decode(Fixture("found/" + name));
+        ++files;
+        if (got.problem != PngProblem::None) continue;
+        std::vector<std::uint32_t> theirs(std::size_t{got.width} * got.height);
+        if (ReadInto(Fixture("found/" + name), got.width, got.height, theirs.data())) {
+            EXPECT_EQ(got.pixels, theirs) << name;
+        }
+    }
+    EXPECT_GE(files, 1);
 }
 
 }  // namespace
