@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,38 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint32_t kBlack = 0x000000, kWhite = 0xffffff;
+
+// 8192 x 8192 RGBA, 16 bits a sample, opaque blue: 64 megapixels, 512 MB of
+// samples.
+Bytes BlueAtTheCap() {
+    const std::uint8_t blue16[8] = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    return png::UniformFile(8192, 8192, 16, glint::kPngRgba, blue16);
+}
+
+// The bytes the process has committed (Wine leaves PrivateUsage at 0, so
+// the page file's share, which it counts).
+double CommittedBytes(DWORD pid) {
+    const glint::unique_handle process(
+        ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid));
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!process || !::K32GetProcessMemoryInfo(process.get(), &counters, sizeof counters)) {
+        return -1;
+    }
+    return static_cast<double>(counters.PagefileUsage);
+}
+
+int Threads(DWORD pid) {
+    const glint::unique_handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
+         more = ::Thread32Next(snapshot.get(), &entry)) {
+        count += entry.th32OwnerProcessID == pid;
+    }
+    return count;
+}
 
 // 16 x 16 of one colour through a palette of one entry.
 Bytes OneEntryPalette(std::uint8_t index, std::uint32_t colour) {
@@ -116,10 +149,7 @@ TEST_F(ViewerPngLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture)
     // A capture's 640 x 480 as the program saves it, 24-bit.
     const std::vector<std::uint32_t> pixels(640 * 480, kBlue);
     const double capture = PeakWhileShowing(L"capture.png", png::RgbFile(640, 480, pixels), kBlue);
-    // 8192 x 8192 RGBA, 16 bits a sample: 64 megapixels, 512 MB of samples.
-    const std::uint8_t blue16[8] = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
-    const double atCap = PeakWhileShowing(
-        L"cap.png", png::UniformFile(8192, 8192, 16, glint::kPngRgba, blue16), kBlue);
+    const double atCap = PeakWhileShowing(L"cap.png", BlueAtTheCap(), kBlue);
     ASSERT_GT(capture, 0);
     ASSERT_GT(atCap, 0);
     EXPECT_LE(atCap, 2 * capture) << "peak working set " << atCap / 1048576 << " MB against "
@@ -168,6 +198,59 @@ TEST_F(ViewerPngLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
     std::printf("[ measured ] blue shown %.0f ms after its selection, %.0f ms passing over the "
                 "chunks\n", plain, passing);
     EXPECT_LE(passing, plain + 100) << "the chunks held the next selection back";
+}
+
+TEST_F(ViewerPngLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
+    TempDirectory directory;
+    WriteBytes(directory.File(L"cap.png"), BlueAtTheCap());
+    ASSERT_NO_FATAL_FAILURE(Start(directory));
+    const DWORD pid = glint_->pid();
+    const double privateAtStart = CommittedBytes(pid);
+    const int threadsAtStart = Threads(pid);
+    ASSERT_GT(privateAtStart, 0);
+    double slowest = 0;
+    // Four times, as a user who opens the viewer, selects the big file and
+    // closes the viewer while it loads.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const HWND viewer = OpenViewer(*glint_);
+        ASSERT_NE(viewer, nullptr);
+        Select(viewer, 0);
+        std::string differ;
+        ASSERT_TRUE(WaitFor([&] {
+            return ShowsMessage(viewer, L"cap.png: loading the picture...", differ);
+        })) << "the load was under way: " << differ;
+        ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+        // The main window's answers from the close on, until the viewer has
+        // gone and a moment after.
+        auto gone = Clock::time_point::max();
+        for (;;) {
+            const auto asked = Clock::now();
+            DWORD_PTR ignored = 0;
+            ASSERT_NE(::SendMessageTimeoutW(glint_->main(), WM_NULL, 0, 0, SMTO_NORMAL, 10000,
+                                            &ignored),
+                      0);
+            const auto answered = Clock::now();
+            slowest = std::max(slowest,
+                               std::chrono::duration<double, std::milli>(answered - asked).count());
+            if (gone == Clock::time_point::max() && !::IsWindow(viewer)) gone = answered;
+            if (answered - gone > std::chrono::milliseconds(200)) break;
+            ASSERT_LT(answered - asked, std::chrono::seconds(10));
+        }
+    }
+    std::printf("[ measured ] the main window's slowest answer while the viewer closed: %.1f ms\n",
+                slowest);
+    EXPECT_LE(slowest, 50.0);
+    // No load outlives its window: its thread ends and its memory goes.
+    EXPECT_TRUE(WaitFor([&] { return Threads(pid) <= threadsAtStart; }))
+        << Threads(pid) << " threads against " << threadsAtStart << " at the start";
+    double privateNow = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        privateNow = CommittedBytes(pid);
+        return privateNow <= privateAtStart + 16 * 1048576.0;
+    })) << privateNow / 1048576 << " MB committed against " << privateAtStart / 1048576
+        << " MB at the start";
+    EXPECT_FALSE(glint_->Exited());
 }
 
 }  // namespace
