@@ -155,10 +155,49 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
     const auto width = static_cast<std::size_t>(layout.width);
     const std::uint64_t rowBytes =
         (std::uint64_t{static_cast<std::uint32_t>(layout.width)} * layout.bitsPerPixel + 7) / 8;
+    std::uint32_t seen = 0;
+    const auto decode = [&](const std::uint8_t* in, std::uint32_t* out, std::int32_t count) {
+        switch (layout.encoding) {
+            case BmpEncoding::Indexed:
+                DecodeIndexedRow(in, out, count, layout.bitsPerPixel, header.palette);
+                break;
+            case BmpEncoding::Bgr24:
+                DecodeBgrRow(in, out, count);
+                break;
+            default:
+                seen |= bgra ? DecodeBgraRow(in, out, count, fill)
+                             : DecodeMaskedRow(in, out, count, layout.bitsPerPixel == 32, channels);
+                break;
+        }
+    };
+    if (sink.TakesRowParts() && layout.width > kBmpRowPartPixels) {
+        // Whole bytes a part, at any depth: the parts' width is a multiple of 8.
+        const std::size_t partBytes = kBmpRowPartPixels / 8 * layout.bitsPerPixel;
+        std::vector<std::uint8_t> bytes(partBytes);
+        std::vector<std::uint32_t> part(kBmpRowPartPixels);
+        for (std::int64_t stored = 0; stored < layout.height; ++stored) {
+            const std::int32_t y = PictureRow(layout, stored, 1);
+            for (std::int32_t x = 0; x < layout.width; x += kBmpRowPartPixels) {
+                const std::int32_t count = std::min(kBmpRowPartPixels, layout.width - x);
+                const auto wanted = static_cast<std::size_t>(
+                    (std::uint64_t{static_cast<std::uint32_t>(count)} * layout.bitsPerPixel + 7) / 8);
+                const std::uint64_t at = layout.pixelOffset +
+                                         static_cast<std::uint64_t>(stored) * layout.stride +
+                                         std::uint64_t{static_cast<std::uint32_t>(x)} / 8 *
+                                             layout.bitsPerPixel;
+                const auto got = ReadFully(file, at, std::span(bytes.data(), wanted));
+                if (!got) return BmpProblem::ReadFailed;
+                if (*got < wanted) return BmpProblem::Truncated;
+                decode(bytes.data(), part.data(), count);
+                if (!sink.RowPart(y, x, count, part.data())) return BmpProblem::Stopped;
+            }
+        }
+        alphaUnset = layout.masks[3] != 0 && (seen & kOpaque) == 0;
+        return BmpProblem::None;
+    }
     const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / layout.stride);
     std::vector<std::uint8_t> chunk(rowsPerChunk * layout.stride);
     std::vector<std::uint32_t> row(width);
-    std::uint32_t seen = 0;
     for (std::int64_t first = 0; first < layout.height;) {
         const std::int64_t rows = std::min<std::int64_t>(static_cast<std::int64_t>(rowsPerChunk),
                                                          layout.height - first);
@@ -169,20 +208,8 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
         if (!got) return BmpProblem::ReadFailed;
         if (*got < wanted) return BmpProblem::Truncated;  // shorter than when it was opened
         for (std::int64_t k = 0; k < rows; ++k) {
-            const std::uint8_t* in = chunk.data() + static_cast<std::size_t>(k) * layout.stride;
-            switch (layout.encoding) {
-                case BmpEncoding::Indexed:
-                    DecodeIndexedRow(in, row.data(), layout.width, layout.bitsPerPixel, header.palette);
-                    break;
-                case BmpEncoding::Bgr24:
-                    DecodeBgrRow(in, row.data(), layout.width);
-                    break;
-                default:
-                    seen |= bgra ? DecodeBgraRow(in, row.data(), layout.width, fill)
-                                 : DecodeMaskedRow(in, row.data(), layout.width,
-                                                   layout.bitsPerPixel == 32, channels);
-                    break;
-            }
+            decode(chunk.data() + static_cast<std::size_t>(k) * layout.stride, row.data(),
+                   layout.width);
             if (!sink.Rows(PictureRow(layout, first + k, 1), 1, row.data())) return BmpProblem::Stopped;
         }
         first += rows;

@@ -229,18 +229,36 @@ std::uint16_t Sample16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-void ToPixels(const PngLayout& layout, const Colours& colours, const std::uint8_t* in,
-              std::uint32_t width, std::uint32_t* out) {
+std::size_t ChannelsOf(std::uint8_t colourType) {
+    switch (colourType) {
+        case kPngRgb:
+            return 3;
+        case kPngGreyAlpha:
+            return 2;
+        case kPngRgba:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
+// Pixels first .. first + width - 1 of the unfiltered row `row`.
+void ToPixels(const PngLayout& layout, const Colours& colours, const std::uint8_t* row,
+              std::uint32_t first, std::uint32_t width, std::uint32_t* out) {
     const unsigned depth = layout.bitDepth;
     const bool wide = depth == 16;
     const std::size_t step = wide ? 2 : 1;
+    // Whole bytes from `in` on, but for depths below 8, whose pixels are
+    // found by their bit from the row's start.
+    const std::uint8_t* in =
+        depth < 8 ? row : row + std::size_t{first} * ChannelsOf(layout.colourType) * step;
     switch (layout.colourType) {
         case kPngGrey:
         case kPngIndexed:
             for (std::uint32_t x = 0; x < width; ++x) {
                 unsigned v = 0;
                 if (depth < 8) {
-                    const std::size_t bit = std::size_t{x} * depth;
+                    const std::size_t bit = (std::size_t{first} + x) * depth;
                     v = (in[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
                 } else {
                     v = wide ? Sample16(in + 2 * x) : in[x];
@@ -284,19 +302,6 @@ void ToPixels(const PngLayout& layout, const Colours& colours, const std::uint8_
     }
 }
 
-std::size_t ChannelsOf(std::uint8_t colourType) {
-    switch (colourType) {
-        case kPngRgb:
-            return 3;
-        case kPngGreyAlpha:
-            return 2;
-        case kPngRgba:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 // The inflated bytes cut into rows, each unfiltered, turned into pixels and
 // handed on (or, interlaced, placed into the whole picture).
 class Rows final : public InflateOutput {
@@ -311,7 +316,8 @@ public:
         for (const Pass& p : passes_) widest = std::max(widest, RowBytes(p));
         row_.resize(widest + 1);
         above_.resize(widest);
-        pixels_.resize(layout.width);
+        parts_ = !layout.interlaced && sink.TakesRowParts() && layout.width > kPngRowPartPixels;
+        pixels_.resize(parts_ ? kPngRowPartPixels : layout.width);
         if (layout.interlaced) frame_.resize(std::size_t{layout.width} * layout.height);
         StartPass();
     }
@@ -354,21 +360,40 @@ private:
             problem_ = PngProblem::Stopped;
             return false;
         }
-        ToPixels(layout_, colours_, row_.data() + 1, p.width, pixels_.data());
-        std::memcpy(above_.data(), row_.data() + 1, n);
-        filled_ = 0;
         const std::uint32_t y = p.y0 + y_ * p.dy;
         if (layout_.interlaced) {
+            ToPixels(layout_, colours_, row_.data() + 1, 0, p.width, pixels_.data());
             std::uint32_t* line = frame_.data() + std::size_t{y} * layout_.width;
             for (std::uint32_t x = 0; x < p.width; ++x) line[p.x0 + x * p.dx] = pixels_[x];
-        } else if (!sink_.Row(static_cast<std::int32_t>(y), pixels_.data())) {
+        } else if (!GiveRow(static_cast<std::int32_t>(y))) {
             problem_ = PngProblem::Stopped;
             return false;
         }
+        std::memcpy(above_.data(), row_.data() + 1, n);
+        filled_ = 0;
         if (++y_ < p.height) return true;
         ++pass_;
         StartPass();
         if (Complete() && layout_.interlaced) return GiveFrame();
+        return true;
+    }
+
+    // The unfiltered row as pixels: whole, or in parts of kPngRowPartPixels
+    // to a sink that takes them.
+    bool GiveRow(std::int32_t y) {
+        const std::uint32_t width = layout_.width;
+        if (!parts_) {
+            ToPixels(layout_, colours_, row_.data() + 1, 0, width, pixels_.data());
+            return sink_.Row(y, pixels_.data());
+        }
+        for (std::uint32_t x = 0; x < width; x += kPngRowPartPixels) {
+            const std::uint32_t count = std::min<std::uint32_t>(kPngRowPartPixels, width - x);
+            ToPixels(layout_, colours_, row_.data() + 1, x, count, pixels_.data());
+            if (!sink_.RowPart(y, static_cast<std::int32_t>(x), static_cast<std::int32_t>(count),
+                               pixels_.data())) {
+                return false;
+            }
+        }
         return true;
     }
 
@@ -392,6 +417,7 @@ private:
     std::vector<Pass> passes_;
     std::size_t bpp_ = 1;
     std::size_t bitsPerPixel_ = 8;
+    bool parts_ = false;
     std::size_t pass_ = 0;
     std::uint32_t y_ = 0;
     std::size_t rowSize_ = 0;

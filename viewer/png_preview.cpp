@@ -14,6 +14,12 @@ public:
         scaler_.AddRows(y, 1, row);
         return true;
     }
+    bool TakesRowParts() const override { return true; }
+    bool RowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                 const std::uint32_t* pixels) override {
+        scaler_.AddRowPart(y, x, count, pixels);
+        return true;
+    }
 
 private:
     RowScaler& scaler_;

@@ -119,9 +119,23 @@ public:
         }
     }
     bool Row(std::int32_t y, const std::uint32_t* row) override {
-        Require(y == next_++, "rows in order, each once");
+        Require(y == next_++ && x_ == 0, "rows in order, each once");
         for (glint::RowScaler& s : scalers_) s.AddRows(y, 1, row);
         if (keep_) whole.insert(whole.end(), row, row + width_);
+        return true;
+    }
+    bool TakesRowParts() const override { return true; }
+    bool RowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                 const std::uint32_t* pixels) override {
+        Require(y == next_ && x == x_ && count > 0 && x + count <= std::int64_t{width_},
+                "a row's parts in order, each pixel once");
+        for (glint::RowScaler& s : scalers_) s.AddRowPart(y, x, count, pixels);
+        if (keep_) whole.insert(whole.end(), pixels, pixels + count);
+        x_ += count;
+        if (x_ == static_cast<std::int32_t>(width_)) {
+            x_ = 0;
+            ++next_;
+        }
         return true;
     }
     void Finish() {
@@ -135,6 +149,7 @@ private:
     std::uint32_t width_;
     bool keep_;
     std::int32_t next_ = 0;
+    std::int32_t x_ = 0;
     std::vector<glint::RowScaler> scalers_;
     std::vector<std::size_t> sizes_;
 };

@@ -211,5 +211,48 @@ TEST(BmpPreviewTest, APreviewIsTheWholePictureScaled) {
     }
 }
 
+// Records the largest read.
+class LargestRead final : public ByteSource {
+public:
+    explicit LargestRead(const Bytes& bytes) : inner_(bytes) {}
+    std::uint64_t Size() const override { return inner_.Size(); }
+    std::optional<std::size_t> Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        largest = std::max(largest, out.size());
+        return inner_.Read(offset, out);
+    }
+    std::size_t largest = 0;
+
+private:
+    MemorySource inner_;
+};
+
+TEST(BmpPreviewTest, RowsWiderThanAPartAreReadAndScaledAPartAtATime) {
+    // 200,001 pixels a row at every uncompressed depth, bottom-up and
+    // top-down: the preview is the whole picture scaled, and no read takes
+    // more than a part of a row.
+    for (std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}, std::uint16_t{16},
+                               std::uint16_t{24}, std::uint16_t{32}}) {
+        SCOPED_TRACE(bits);
+        constexpr std::int32_t kWidth = 200'001, kHeight = 3;
+        const std::size_t stride = (std::size_t{kWidth} * bits + 31) / 32 * 4;
+        std::vector<std::uint32_t> colours;
+        if (bits <= 8) {
+            for (std::uint32_t c = 0; c < (1u << bits); ++c) colours.push_back(c * 0x030507u & 0xffffff);
+        }
+        Bytes file = MadeUpBmpHeader(kWidth, kHeight, bits, kBiRgb, colours, stride * kHeight);
+        const std::size_t head = file.size();
+        file.resize(head + stride * kHeight);
+        for (std::size_t k = head; k < file.size(); ++k) {
+            file[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
+        }
+        const BmpDecodeResult whole = DecodeBmp(file);
+        ASSERT_TRUE(whole.picture);
+        LargestRead source(file);
+        EXPECT_EQ(LoadBmpPreview(source, kBoxW, kBoxH).pixels,
+                  Resample({whole.picture->pixels.data(), kWidth, kHeight}, kBoxW, kBoxH));
+        EXPECT_LE(source.largest, std::size_t{kBmpRowPartPixels} / 8 * bits);
+    }
+}
+
 }  // namespace
 }  // namespace glint

@@ -239,11 +239,13 @@ TEST(PngDecoder, EveryColourTypeAndDepthScalesAsLibpngsReading) {
         {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGBA, 8},  {PNG_COLOR_TYPE_RGBA, 16},
     };
     // Sizes around the interlacing's eight-pixel blocks, a tall and a wide
-    // one, and the boxes the viewer uses and a few others.
+    // one, one wider than a part of a row, and the boxes the viewer uses
+    // and a few others.
     const struct {
         std::uint32_t width, height;
         std::int32_t boxWidth, boxHeight;
-    } sizes[] = {{1, 1, 3, 2}, {7, 9, 320, 240}, {33, 17, 5, 4}, {3, 700, 2, 41}, {900, 2, 37, 3}};
+    } sizes[] = {{1, 1, 3, 2},     {7, 9, 320, 240},    {33, 17, 5, 4},
+                 {3, 700, 2, 41},  {900, 2, 37, 3},     {70001, 2, 320, 240}};
     unsigned seed = 1;
     for (const auto& kind : kinds) {
         for (const auto& size : sizes) {
