@@ -260,19 +260,43 @@ private:
 };
 
 // The row the RLE stream is filling, handed on whole when the stream leaves
-// it, with the rows it skips handed on as one run of transparent rows.
+// it, with the rows it skips handed on as one run of transparent rows. To a
+// receiver that takes rows in parts, a row wider than kBmpRowPartPixels is
+// held only as a window of that many pixels from where the stream writes,
+// handed on as the stream moves right past it (the stream never writes left
+// of where it has been in a row), the rest as parts of transparent pixels.
 class RleRows {
 public:
     RleRows(const BmpLayout& layout, BmpRowSink& sink)
-        : layout_(layout), sink_(sink), row_(static_cast<std::size_t>(layout.width), 0) {}
-    std::uint32_t* Row() { return row_.data(); }
+        : layout_(layout),
+          sink_(sink),
+          parts_(sink.TakesRowParts() && layout.width > kBmpRowPartPixels),
+          row_(static_cast<std::size_t>(parts_ ? kBmpRowPartPixels : layout.width), 0) {}
+    // Where `n` pixels (at most 255) from x on go in stored row y; null when
+    // the receiver stopped.
+    std::uint32_t* At(std::int64_t y, std::int64_t x, std::size_t n) {
+        if (!parts_) return row_.data() + x;
+        if (x + static_cast<std::int64_t>(n) > start_ + kBmpRowPartPixels && !HandOnTo(y, x)) {
+            return nullptr;
+        }
+        return row_.data() + (x - start_);
+    }
     // Leaves stored row `y` for row `y + by`: hands on `y` and the rows
     // between. False when the receiver stopped.
     bool Leave(std::int64_t y, std::int64_t by) {
         if (y >= layout_.height) return true;
+        const std::int64_t skipped = std::min<std::int64_t>(y + by, layout_.height) - (y + 1);
+        if (parts_) {
+            if (!HandOnTo(y, layout_.width)) return false;
+            start_ = 0;
+            for (std::int64_t k = 1; k <= skipped; ++k) {
+                if (!HandOnTo(y + k, layout_.width)) return false;
+                start_ = 0;
+            }
+            return true;
+        }
         if (!sink_.Rows(PictureRow(layout_, y, 1), 1, row_.data())) return false;
         std::fill(row_.begin(), row_.end(), 0u);
-        const std::int64_t skipped = std::min<std::int64_t>(y + by, layout_.height) - (y + 1);
         if (skipped <= 0) return true;
         return sink_.Rows(PictureRow(layout_, y + 1, skipped), static_cast<std::int32_t>(skipped),
                           row_.data());
@@ -281,16 +305,29 @@ public:
     bool Finish(std::int64_t y) { return Leave(y, layout_.height); }
 
 private:
+    // Hands on stored row y's pixels from the window's start up to x: the
+    // window, then transparent parts; the window then starts at x, empty.
+    bool HandOnTo(std::int64_t y, std::int64_t x) {
+        const std::int32_t picture = PictureRow(layout_, y, 1);
+        while (start_ < x) {
+            const auto count =
+                static_cast<std::int32_t>(std::min<std::int64_t>(x - start_, kBmpRowPartPixels));
+            if (!sink_.RowPart(picture, static_cast<std::int32_t>(start_), count, row_.data())) {
+                return false;
+            }
+            std::fill(row_.begin(), row_.end(), 0u);
+            start_ += count;
+        }
+        return true;
+    }
+
     const BmpLayout& layout_;
     BmpRowSink& sink_;
+    bool parts_;
     std::vector<std::uint32_t> row_;
+    std::int64_t start_ = 0;  // the stored row's column the window starts at
 };
 
-// Plays the RLE stream. Runs are cut at the end of their row; pixels the
-// stream skips stay transparent. Refuses a run on a row past the picture or
-// a delta that moves past it (RleOutOfBounds), and a stream that stops
-// inside a command, or before its end-of-bitmap code while rows remain
-// (Truncated).
 BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink) {
     const BmpLayout& layout = header.layout;
     const Palette& palette = header.palette;
@@ -317,7 +354,8 @@ BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink
         if (count != 0) {  // `count` pixels of one colour, or of two alternating ones
             if (y >= height) return BmpProblem::RleOutOfBounds;
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, width - x));
-            std::uint32_t* out = rows.Row() + x;
+            std::uint32_t* out = rows.At(y, x, n);
+            if (!out) return BmpProblem::Stopped;
             if (four) {
                 const std::uint32_t colours[2] = {palette[code >> 4], palette[code & 15]};
                 for (std::size_t i = 0; i < n; ++i) out[i] = colours[i & 1];
@@ -352,7 +390,8 @@ BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink
                 if (y >= height) return BmpProblem::RleOutOfBounds;
                 const auto n = static_cast<std::size_t>(std::min<std::int64_t>(code, width - x));
                 const std::uint8_t* in = stream.Take(bytes);
-                std::uint32_t* out = rows.Row() + x;
+                std::uint32_t* out = rows.At(y, x, n);
+                if (!out) return BmpProblem::Stopped;
                 for (std::size_t i = 0; i < n; ++i) {
                     const unsigned index =
                         four ? (in[i / 2] >> ((i & 1) != 0 ? 0 : 4)) & 15u : in[i];
