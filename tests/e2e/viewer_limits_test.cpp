@@ -1,7 +1,9 @@
-// The picture viewer's PNG decoder at its limits, with files the test makes:
-// palette indices beyond the palette, pictures a million pixels wide or
-// tall, a picture at the pixel cap within twice a capture's memory, and a
-// file of a million empty image chunks that the next selection passes over.
+// The picture viewer at its limits, with files the test makes: palette
+// indices beyond the palette, pictures a million pixels wide or tall,
+// pictures at the pixel cap (a PNG of 8192 x 8192, BMP rows of 67 million
+// pixels) within twice a capture's memory, a file of a million empty image
+// chunks that the next selection passes over, and the viewer closed while a
+// picture at the cap loads.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "platform/handles.h"
 #include "png/png_format.h"
 #include "tests/support/made_up_png.h"
+#include "tests/support/reference_bmp.h"
 #include "viewer_fixture.h"
 #include "window_pixels.h"
 
@@ -70,7 +73,7 @@ Bytes OneEntryPalette(std::uint8_t index, std::uint32_t colour) {
                      palette);
 }
 
-class ViewerPngLimitsTest : public ::testing::Test {
+class ViewerLimitsTest : public ::testing::Test {
 protected:
     void SetUp() override { settings::Clear(); }
     void TearDown() override {
@@ -116,7 +119,7 @@ protected:
     std::unique_ptr<Glint> glint_;
 };
 
-TEST_F(ViewerPngLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesShow) {
+TEST_F(ViewerLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesShow) {
     TempDirectory directory;
     const std::uint8_t white[1] = {0xff}, black[1] = {0x00};
     WriteBytes(directory.File(L"a-red.png"), OneEntryPalette(0, kRed));
@@ -145,7 +148,7 @@ TEST_F(ViewerPngLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesS
     EXPECT_FALSE(glint_->Exited());
 }
 
-TEST_F(ViewerPngLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture) {
+TEST_F(ViewerLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture) {
     // A capture's 640 x 480 as the program saves it, 24-bit.
     const std::vector<std::uint32_t> pixels(640 * 480, kBlue);
     const double capture = PeakWhileShowing(L"capture.png", png::RgbFile(640, 480, pixels), kBlue);
@@ -158,7 +161,35 @@ TEST_F(ViewerPngLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture)
                 atCap / 1048576, capture / 1048576, atCap / capture);
 }
 
-TEST_F(ViewerPngLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
+TEST_F(ViewerLimitsTest, BmpRowsAtTheCapTakeAtMostTwiceTheMemoryOfACapture) {
+    const std::vector<std::uint32_t> pixels(640 * 480, kBlue);
+    const double capture = PeakWhileShowing(L"capture.png", png::RgbFile(640, 480, pixels), kBlue);
+    ASSERT_GT(capture, 0);
+    // 67,108,864 x 1: plain at 1 bit a pixel (8 MB, every pixel blue), and
+    // RLE8 of a few bytes (runs of blue for the whole row).
+    constexpr std::int32_t kWidth = 64 * 1024 * 1024;
+    Bytes plain = glint::MadeUpBmpHeader(kWidth, 1, 1, glint::kBiRgb, {kRed, kBlue}, kWidth / 8);
+    plain.resize(plain.size() + kWidth / 8, 0xff);
+    Bytes stream;
+    for (std::int32_t x = 0; x < kWidth; x += 128) stream.insert(stream.end(), {128, 1});
+    stream.insert(stream.end(), {0, 1});
+    Bytes rle = glint::MadeUpBmpHeader(kWidth, 1, 8, glint::kBiRle8, {kRed, kBlue}, stream.size());
+    rle.insert(rle.end(), stream.begin(), stream.end());
+    const struct {
+        const wchar_t* name;
+        const Bytes* file;
+    } cases[] = {{L"plain.bmp", &plain}, {L"rle.bmp", &rle}};
+    for (const auto& c : cases) {
+        const double peak = PeakWhileShowing(c.name, *c.file, kBlue);
+        ASSERT_GT(peak, 0);
+        EXPECT_LE(peak, 2 * capture) << "peak working set " << peak / 1048576 << " MB against "
+                                     << capture / 1048576 << " MB for a capture";
+        std::printf("[ measured ] peak working set showing %ls %.1f MB (%.2f x a capture's)\n",
+                    c.name, peak / 1048576, peak / capture);
+    }
+}
+
+TEST_F(ViewerLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
     TempDirectory directory;
     const std::uint8_t lime[3] = {0, 0xff, 0};
     WriteBytes(directory.File(L"a-red.png"), OneEntryPalette(0, kRed));
@@ -200,7 +231,7 @@ TEST_F(ViewerPngLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
     EXPECT_LE(passing, plain + 100) << "the chunks held the next selection back";
 }
 
-TEST_F(ViewerPngLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
+TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
     TempDirectory directory;
     WriteBytes(directory.File(L"cap.png"), BlueAtTheCap());
     ASSERT_NO_FATAL_FAILURE(Start(directory));
