@@ -178,38 +178,73 @@ std::vector<Pass> PassesOf(const PngLayout& layout) {
 }
 
 std::uint8_t Paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
+    // |p - a|, |p - b| and |p - c| for p = a + b - c.
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
     if (pa <= pb && pa <= pc) return a;
     return pb <= pc ? b : c;
 }
 
 // Undoes a row's filter in place against the row before it (zeros above the
-// first row of a pass); false for a filter type the format does not have.
+// first row of a pass), `Bpp` bytes a pixel (at least one): the left and
+// corner bytes are kept in locals, not read back from the row just written.
+template <std::size_t Bpp, int Type>
+void UnfilterPixels(std::uint8_t* row, const std::uint8_t* above, std::size_t n) {
+    std::uint8_t a[Bpp] = {};  // left
+    std::uint8_t c[Bpp] = {};  // above left
+    for (std::size_t i = 0; i + Bpp <= n; i += Bpp) {
+        for (std::size_t k = 0; k < Bpp; ++k) {
+            const std::uint8_t b = above[i + k];
+            std::uint8_t v = row[i + k];
+            if constexpr (Type == 1) {
+                v = static_cast<std::uint8_t>(v + a[k]);
+            } else if constexpr (Type == 3) {
+                v = static_cast<std::uint8_t>(v + ((unsigned{a[k]} + b) >> 1));
+            } else {
+                v = static_cast<std::uint8_t>(v + Paeth(a[k], b, c[k]));
+            }
+            row[i + k] = v;
+            a[k] = v;
+            c[k] = b;
+        }
+    }
+}
+
+template <std::size_t Bpp>
+void UnfilterPixels(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above,
+                    std::size_t n) {
+    if (type == 1) {
+        UnfilterPixels<Bpp, 1>(row, above, n);
+    } else if (type == 3) {
+        UnfilterPixels<Bpp, 3>(row, above, n);
+    } else {
+        UnfilterPixels<Bpp, 4>(row, above, n);
+    }
+}
+
+// Undoes a row's filter in place; false for a filter type the format does
+// not have.
 bool Unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, std::size_t n,
               std::size_t bpp) {
     switch (type) {
         case 0:
             return true;
-        case 1:
-            for (std::size_t i = bpp; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + row[i - bpp]);
-            return true;
         case 2:
             for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + above[i]);
             return true;
+        case 1:
         case 3:
-            for (std::size_t i = 0; i < n; ++i) {
-                const unsigned left = i >= bpp ? row[i - bpp] : 0u;
-                row[i] = static_cast<std::uint8_t>(row[i] + ((left + above[i]) >> 1));
-            }
-            return true;
         case 4:
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::uint8_t left = i >= bpp ? row[i - bpp] : 0;
-                const std::uint8_t corner = i >= bpp ? above[i - bpp] : 0;
-                row[i] = static_cast<std::uint8_t>(row[i] + Paeth(left, above[i], corner));
+            // Rows of packed pixels below 8 bits take a byte as their pixel;
+            // any row's length is a whole number of pixels otherwise.
+            switch (bpp) {
+                case 1: UnfilterPixels<1>(type, row, above, n); break;
+                case 2: UnfilterPixels<2>(type, row, above, n); break;
+                case 3: UnfilterPixels<3>(type, row, above, n); break;
+                case 4: UnfilterPixels<4>(type, row, above, n); break;
+                case 6: UnfilterPixels<6>(type, row, above, n); break;
+                default: UnfilterPixels<8>(type, row, above, n); break;
             }
             return true;
         default:
@@ -273,6 +308,13 @@ void ToPixels(const PngLayout& layout, const Colours& colours, const std::uint8_
             }
             return;
         case kPngRgb:
+            if (!wide && !colours.hasKey) {  // a capture's pixels
+                for (std::uint32_t x = 0; x < width; ++x, in += 3) {
+                    out[x] = 0xff000000u | (std::uint32_t{in[0]} << 16) |
+                             (std::uint32_t{in[1]} << 8) | in[2];
+                }
+                return;
+            }
             for (std::uint32_t x = 0; x < width; ++x) {
                 const std::uint8_t* p = in + std::size_t{x} * 3 * step;
                 unsigned c[3];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 
 namespace glint {
@@ -198,6 +199,37 @@ private:
         return output_.Bytes(done);
     }
 
+    // `length` bytes from `distance` back, in runs as long as neither end
+    // wraps around the window: a run that reads only bytes written before it
+    // (or not yet overwritten, ahead in the window) moves at once, one that
+    // repeats its own bytes moves in doubling steps.
+    bool Copy(std::uint32_t length, std::uint32_t distance) {
+        while (length > 0) {
+            const std::uint32_t from = (pos_ - distance) & kWindowMask;
+            const std::uint32_t n =
+                std::min({length, kWindowBytes - pos_, kWindowBytes - from});
+            std::uint8_t* out = window_.data() + pos_;
+            const std::uint8_t* in = window_.data() + from;
+            if (from > pos_ || n <= distance) {
+                std::memmove(out, in, n);
+            } else {
+                // A pattern of `distance` bytes repeated: each step copies
+                // all that is done so far, twice as much as the step before.
+                for (std::uint32_t done = 0; done < n;) {
+                    const std::uint32_t step = std::min(n - done, distance + done);
+                    std::memcpy(out + done, in, step);
+                    done += step;
+                }
+            }
+            pos_ = (pos_ + n) & kWindowMask;
+            total_ += n;
+            pending_ += n;
+            length -= n;
+            if (pos_ == 0 && !Flush()) return false;
+        }
+        return true;
+    }
+
     InflateResult Stored() {
         Take(bits_ & 7);
         if (!Need(32)) return InflateResult::Ended;
@@ -298,9 +330,7 @@ private:
                 kDistanceBase[di] + static_cast<std::uint32_t>(Take(kDistanceExtra[di]));
             // Nothing before the stream's first byte can be copied.
             if (distance > total_) return InflateResult::Damaged;
-            for (std::uint32_t k = 0; k < length; ++k) {
-                if (!Put(window_[(pos_ - distance) & kWindowMask])) return InflateResult::Enough;
-            }
+            if (!Copy(length, distance)) return InflateResult::Enough;
         }
     }
 
@@ -335,6 +365,19 @@ std::uint32_t Adler32(std::span<const std::uint8_t> bytes, std::uint32_t adler) 
     while (i < bytes.size()) {
         // 5552 bytes is the most that cannot overflow b before the modulo.
         const std::size_t end = std::min(bytes.size(), i + 5552);
+        // Sixteen bytes at a time: their sum, and their sum weighted by how
+        // many of the sixteen steps each is added in, with no chain of
+        // additions from one byte to the next.
+        for (; i + 16 <= end; i += 16) {
+            std::uint32_t sum = 0;
+            std::uint32_t weighted = 0;
+            for (std::uint32_t k = 0; k < 16; ++k) {
+                sum += bytes[i + k];
+                weighted += (16 - k) * bytes[i + k];
+            }
+            b += 16 * a + weighted;
+            a += sum;
+        }
         for (; i < end; ++i) {
             a += bytes[i];
             b += a;
