@@ -326,7 +326,8 @@ bool ReportPassingOver() {
     WriteBytes(directory.File(L"c.bmp"), Bitmap(640, 480, 9, kMarkers[1]));
     e2e::Glint glint(directory.path());
     if (!glint.Started()) return false;
-    const Subject subject{glint.pid(), glint.main(), glint::frmPicView_design::kForm.caption, false};
+    const Subject subject{glint.pid(), glint.main(), glint::frmPicView_design::kForm.caption,
+                          false};
     HWND viewer = nullptr;
     if (TimeOpen(subject, 3, &viewer) < 0) return false;
     const HWND list = ListOf(viewer);
@@ -347,9 +348,10 @@ bool ReportPassingOver() {
         passing = std::min(passing, Ms(Clock::now() - start));
     }
     CloseViewer(viewer);
-    std::printf("a selection past a PNG of 1,000,000 empty image chunks: %.1f ms, from a small "
-                "file %.1f ms; %.1f ms more (goal: at most 100 ms)\n", passing, plain,
-                passing - plain);
+    std::printf(
+        "a selection past a PNG of 1,000,000 empty image chunks: %.1f ms, from a small "
+        "file %.1f ms; %.1f ms more (goal: at most 100 ms)\n",
+        passing, plain, passing - plain);
     return true;
 }
 
@@ -364,7 +366,8 @@ bool ReportPngAgainstBmp() {
     for (int y = 0; y < 480; ++y) {
         for (int x = 0; x < 640; ++x) {
             const std::uint32_t p = decoded.picture->pixels[static_cast<std::size_t>(y * 640 + x)];
-            std::uint8_t* at = rows.data() + glint::DibStride(640, 24) * static_cast<std::size_t>(479 - y) +
+            std::uint8_t* at = rows.data() +
+                               glint::DibStride(640, 24) * static_cast<std::size_t>(479 - y) +
                                static_cast<std::size_t>(x) * 3;
             at[0] = static_cast<std::uint8_t>(p);
             at[1] = static_cast<std::uint8_t>(p >> 8);
@@ -388,9 +391,10 @@ bool ReportPngAgainstBmp() {
         if (p.pixels != b.pixels) return false;
     }
     const double g = Median(fromPng), b = Median(fromBmp);
-    std::printf("a 640 x 480 capture into the preview box (median of 31): from its PNG (%zu bytes) "
-                "%.2f ms, from its BMP %.2f ms; ratio %.2f (goal: at most 1.5)\n",
-                png.bytes.size(), g, b, b > 0 ? g / b : 0.0);
+    std::printf(
+        "a 640 x 480 capture into the preview box (median of 31): from its PNG (%zu bytes) "
+        "%.2f ms, from its BMP %.2f ms; ratio %.2f (goal: at most 1.5)\n",
+        png.bytes.size(), g, b, b > 0 ? g / b : 0.0);
     return true;
 }
 
@@ -467,9 +471,11 @@ int main(int argc, char** argv) {
     const std::uint8_t blue16[8] = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
     const double capPeak = PeakWorkingSet(
         L"cap.png", glint::made_up_png::UniformFile(8192, 8192, 16, 6, blue16), Colour(0x0000ff));
-    std::printf("peak working set showing a PNG of 8192 x 8192 RGBA at 16 bits: %.1f MB; ratio "
-                "against a capture %.2f (goal: at most 2.0)%s\n", capPeak,
-                capturePeak > 0 ? capPeak / capturePeak : 0.0, capPeak > 0 ? "" : " - not measured");
+    std::printf(
+        "peak working set showing a PNG of 8192 x 8192 RGBA at 16 bits: %.1f MB; ratio "
+        "against a capture %.2f (goal: at most 2.0)%s\n",
+        capPeak, capturePeak > 0 ? capPeak / capturePeak : 0.0,
+        capPeak > 0 ? "" : " - not measured");
     failed = failed || capPeak <= 0;
     failed = !ReportPassingOver() || failed;
     failed = !ReportPngAgainstBmp() || failed;

@@ -180,11 +180,11 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
             for (std::int32_t x = 0; x < layout.width; x += kBmpRowPartPixels) {
                 const std::int32_t count = std::min(kBmpRowPartPixels, layout.width - x);
                 const auto wanted = static_cast<std::size_t>(
-                    (std::uint64_t{static_cast<std::uint32_t>(count)} * layout.bitsPerPixel + 7) / 8);
-                const std::uint64_t at = layout.pixelOffset +
-                                         static_cast<std::uint64_t>(stored) * layout.stride +
-                                         std::uint64_t{static_cast<std::uint32_t>(x)} / 8 *
-                                             layout.bitsPerPixel;
+                    (std::uint64_t{static_cast<std::uint32_t>(count)} * layout.bitsPerPixel + 7) /
+                    8);
+                const std::uint64_t at =
+                    layout.pixelOffset + static_cast<std::uint64_t>(stored) * layout.stride +
+                    std::uint64_t{static_cast<std::uint32_t>(x)} / 8 * layout.bitsPerPixel;
                 const auto got = ReadFully(file, at, std::span(bytes.data(), wanted));
                 if (!got) return BmpProblem::ReadFailed;
                 if (*got < wanted) return BmpProblem::Truncated;

@@ -292,7 +292,8 @@ void RowScaler::AddRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
     } else {
         for (std::int32_t k = 0; k < count; ++k) {
             const std::size_t at = 4 * static_cast<std::size_t>(x + k);
-            for (int c = 0; c < 4; ++c) line_[at + static_cast<std::size_t>(c)] = Channel(pixels[k], c);
+            for (int c = 0; c < 4; ++c)
+                line_[at + static_cast<std::size_t>(c)] = Channel(pixels[k], c);
         }
     }
     if (x + count == x_.source) AddLine(y, 1, true);

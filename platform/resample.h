@@ -53,7 +53,8 @@ public:
     // its left, each pixel once, add up to the whole row given to AddRows;
     // the row counts once its last pixel has come. No other row may come
     // between a row's parts.
-    void AddRowPart(std::int32_t y, std::int32_t x, std::int32_t count, const std::uint32_t* pixels);
+    void AddRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                    const std::uint32_t* pixels);
 
     // The scaled picture, width * height pixels, top row first. With
     // `opaque`, every alpha is 0xFF. Once only.

@@ -231,7 +231,8 @@ bool Unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, s
         case 0:
             return true;
         case 2:
-            for (std::size_t i = 0; i < n; ++i) row[i] = static_cast<std::uint8_t>(row[i] + above[i]);
+            for (std::size_t i = 0; i < n; ++i)
+                row[i] = static_cast<std::uint8_t>(row[i] + above[i]);
             return true;
         case 1:
         case 3:
@@ -239,12 +240,24 @@ bool Unfilter(std::uint8_t type, std::uint8_t* row, const std::uint8_t* above, s
             // Rows of packed pixels below 8 bits take a byte as their pixel;
             // any row's length is a whole number of pixels otherwise.
             switch (bpp) {
-                case 1: UnfilterPixels<1>(type, row, above, n); break;
-                case 2: UnfilterPixels<2>(type, row, above, n); break;
-                case 3: UnfilterPixels<3>(type, row, above, n); break;
-                case 4: UnfilterPixels<4>(type, row, above, n); break;
-                case 6: UnfilterPixels<6>(type, row, above, n); break;
-                default: UnfilterPixels<8>(type, row, above, n); break;
+                case 1:
+                    UnfilterPixels<1>(type, row, above, n);
+                    break;
+                case 2:
+                    UnfilterPixels<2>(type, row, above, n);
+                    break;
+                case 3:
+                    UnfilterPixels<3>(type, row, above, n);
+                    break;
+                case 4:
+                    UnfilterPixels<4>(type, row, above, n);
+                    break;
+                case 6:
+                    UnfilterPixels<6>(type, row, above, n);
+                    break;
+                default:
+                    UnfilterPixels<8>(type, row, above, n);
+                    break;
             }
             return true;
         default:
@@ -381,7 +394,9 @@ public:
     PngProblem Problem() const { return problem_; }
 
 private:
-    std::size_t RowBytes(const Pass& p) const { return (std::size_t{p.width} * bitsPerPixel_ + 7) / 8; }
+    std::size_t RowBytes(const Pass& p) const {
+        return (std::size_t{p.width} * bitsPerPixel_ + 7) / 8;
+    }
 
     void StartPass() {
         filled_ = 0;
@@ -503,12 +518,13 @@ PngProblem ReadSideChunks(PartStream& parts, const PngLayout& layout, Colours& c
             }
         } else if (layout.colourType == kPngIndexed) {
             for (std::size_t i = 0; i < length && i < 256; ++i) {
-                colours.palette[i] = (colours.palette[i] & 0x00ffffff) | (std::uint32_t{data[i]} << 24);
+                colours.palette[i] =
+                    (colours.palette[i] & 0x00ffffff) | (std::uint32_t{data[i]} << 24);
             }
         } else if (length >= 2) {
             // Below 16 bits only the low bits of the stored colour count.
-            const auto mask =
-                static_cast<std::uint16_t>(layout.bitDepth == 16 ? 0xffff : (1u << layout.bitDepth) - 1);
+            const auto mask = static_cast<std::uint16_t>(
+                layout.bitDepth == 16 ? 0xffff : (1u << layout.bitDepth) - 1);
             colours.hasKey = true;
             for (std::size_t k = 0; k < 3 && 2 * k + 1 < length; ++k) {
                 colours.key[k] = static_cast<std::uint16_t>(Sample16(data.data() + 2 * k) & mask);

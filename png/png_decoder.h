@@ -4,8 +4,9 @@
 // each one's CRC again as it reads it, inflates the image data as it comes
 // and undoes each row's filter against the row before, so the memory it
 // takes is two rows of the file's bytes and one row of pixels (or a part of
-// one, for a sink that takes rows in parts), however tall the picture. Interlaced pictures come in seven passes that each cover the
-// whole picture, so those are gathered whole, up to kMaxInterlacedPixels.
+// one, for a sink that takes rows in parts), however tall the picture.
+// Interlaced pictures come in seven passes that each cover the whole
+// picture, so those are gathered whole, up to kMaxInterlacedPixels.
 // Portable: no Win32 here.
 #pragma once
 

@@ -15,17 +15,16 @@ constexpr int kFastBits = 9;
 constexpr std::uint32_t kWindowBytes = 32768;
 constexpr std::uint32_t kWindowMask = kWindowBytes - 1;
 
-constexpr std::array<std::uint16_t, 29> kLengthBase = {
-    3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                       4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<std::uint16_t, 30> kDistanceBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,
-                                                         4, 4, 5, 5, 6, 6, 7,  7,  8,  8,
+constexpr std::array<std::uint8_t, 30> kDistanceExtra = {0, 0, 0,  0,  1,  1,  2,  2,  3,  3,
+                                                         4, 4, 5,  5,  6,  6,  7,  7,  8,  8,
                                                          9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order the code lengths of the code-length code come in.
 constexpr std::array<std::uint8_t, 19> kCodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
@@ -206,8 +205,7 @@ private:
     bool Copy(std::uint32_t length, std::uint32_t distance) {
         while (length > 0) {
             const std::uint32_t from = (pos_ - distance) & kWindowMask;
-            const std::uint32_t n =
-                std::min({length, kWindowBytes - pos_, kWindowBytes - from});
+            const std::uint32_t n = std::min({length, kWindowBytes - pos_, kWindowBytes - from});
             std::uint8_t* out = window_.data() + pos_;
             const std::uint8_t* in = window_.data() + from;
             if (from > pos_ || n <= distance) {
@@ -319,8 +317,8 @@ private:
             const auto li = static_cast<std::size_t>(symbol - 257);
             if (li >= kLengthBase.size()) return InflateResult::Damaged;
             if (!Need(kLengthExtra[li])) return InflateResult::Ended;
-            const std::uint32_t length = kLengthBase[li] + static_cast<std::uint32_t>(
-                                                               Take(kLengthExtra[li]));
+            const std::uint32_t length =
+                kLengthBase[li] + static_cast<std::uint32_t>(Take(kLengthExtra[li]));
             const int ds = Decode(distance_);
             if (ds == -1) return InflateResult::Ended;
             if (ds < 0 || ds >= 30) return InflateResult::Damaged;

@@ -110,8 +110,8 @@ protected:
             ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, glint_->pid()));
         PROCESS_MEMORY_COUNTERS counters{};
         counters.cb = sizeof counters;
-        const bool read = process && ::K32GetProcessMemoryInfo(process.get(), &counters,
-                                                                sizeof counters);
+        const bool read =
+            process && ::K32GetProcessMemoryInfo(process.get(), &counters, sizeof counters);
         glint_.reset();
         return read ? static_cast<double>(counters.PeakWorkingSetSize) : -1;
     }
@@ -141,9 +141,9 @@ TEST_F(ViewerLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesShow
         Select(viewer, 0);
         ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 0 && ShowsOnly(viewer, kRed); }));
         Select(viewer, c.index);
-        EXPECT_TRUE(WaitFor([&] {
-            return Selected(viewer) == c.index && ShowsOnly(viewer, c.colour);
-        }, std::chrono::seconds(30)));
+        EXPECT_TRUE(
+            WaitFor([&] { return Selected(viewer) == c.index && ShowsOnly(viewer, c.colour); },
+                    std::chrono::seconds(30)));
     }
     EXPECT_FALSE(glint_->Exited());
 }
@@ -214,8 +214,8 @@ TEST_F(ViewerLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
         auto start = Clock::now();
         Select(viewer, 2);
         ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kBlue); }));
-        plain = std::min(plain, std::chrono::duration<double, std::milli>(Clock::now() - start)
-                                    .count());
+        plain = std::min(plain,
+                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 
         Select(viewer, 0);
         ASSERT_TRUE(WaitFor([&] { return ShowsOnly(viewer, kRed); }));
@@ -223,11 +223,13 @@ TEST_F(ViewerLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
         start = Clock::now();
         PressKeys({VK_DOWN});
         ASSERT_TRUE(WaitFor([&] { return Selected(viewer) == 2 && ShowsOnly(viewer, kBlue); }));
-        passing = std::min(passing, std::chrono::duration<double, std::milli>(Clock::now() - start)
-                                        .count());
+        passing = std::min(passing,
+                           std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::printf("[ measured ] blue shown %.0f ms after its selection, %.0f ms passing over the "
-                "chunks\n", plain, passing);
+    std::printf(
+        "[ measured ] blue shown %.0f ms after its selection, %.0f ms passing over the "
+        "chunks\n",
+        plain, passing);
     EXPECT_LE(passing, plain + 100) << "the chunks held the next selection back";
 }
 
@@ -250,7 +252,8 @@ TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
         std::string differ;
         ASSERT_TRUE(WaitFor([&] {
             return ShowsMessage(viewer, L"cap.png: loading the picture...", differ);
-        })) << "the load was under way: " << differ;
+        })) << "the load was under way: "
+            << differ;
         ::PostMessageW(viewer, WM_CLOSE, 0, 0);
         // The main window's answers from the close on, until the viewer has
         // gone and a moment after.
@@ -258,9 +261,9 @@ TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
         for (;;) {
             const auto asked = Clock::now();
             DWORD_PTR ignored = 0;
-            ASSERT_NE(::SendMessageTimeoutW(glint_->main(), WM_NULL, 0, 0, SMTO_NORMAL, 10000,
-                                            &ignored),
-                      0);
+            ASSERT_NE(
+                ::SendMessageTimeoutW(glint_->main(), WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored),
+                0);
             const auto answered = Clock::now();
             slowest = std::max(slowest,
                                std::chrono::duration<double, std::milli>(answered - asked).count());
@@ -279,8 +282,8 @@ TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
     EXPECT_TRUE(WaitFor([&] {
         privateNow = CommittedBytes(pid);
         return privateNow <= privateAtStart + 16 * 1048576.0;
-    })) << privateNow / 1048576 << " MB committed against " << privateAtStart / 1048576
-        << " MB at the start";
+    })) << privateNow / 1048576
+        << " MB committed against " << privateAtStart / 1048576 << " MB at the start";
     EXPECT_FALSE(glint_->Exited());
 }
 

@@ -370,8 +370,7 @@ TEST_F(ViewerPngTest, AHundredBentPngFilesNeverEndTheProgram) {
         names.emplace_back(name);
         WriteBytes(directory_.File(name), file);
     }
-    EXPECT_GE(checked, 60)
-        << "most of them pass the program's check and reach its decoder";
+    EXPECT_GE(checked, 60) << "most of them pass the program's check and reach its decoder";
     ::DeleteFileW(directory_.File(L"blue.png").c_str());
     ::DeleteFileW(directory_.File(L"magenta.bmp").c_str());
     ::DeleteFileW(directory_.File(L"red16.png").c_str());

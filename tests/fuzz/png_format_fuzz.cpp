@@ -110,9 +110,9 @@ public:
         // 96 and 120 dpi's preview boxes, one pixel, and boxes of odd shapes.
         constexpr std::int32_t kBoxes[][2] = {{320, 240}, {400, 300}, {1, 1}, {37, 5}, {3, 700}};
         for (const auto& box : kBoxes) {
-            auto scaler = glint::RowScaler::Make(static_cast<std::int32_t>(layout.width),
-                                                 static_cast<std::int32_t>(layout.height),
-                                                 box[0], box[1]);
+            auto scaler =
+                glint::RowScaler::Make(static_cast<std::int32_t>(layout.width),
+                                       static_cast<std::int32_t>(layout.height), box[0], box[1]);
             Require(scaler.has_value(), "a scaler for every size within the cap");
             scalers_.push_back(std::move(*scaler));
             sizes_.push_back(static_cast<std::size_t>(box[0]) * static_cast<std::size_t>(box[1]));

@@ -131,7 +131,8 @@ public:
             Copy(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(pattern.size()));
             left -= n;
         }
-        for (std::uint64_t i = count - left; i < count; ++i) Literal(pattern[static_cast<std::size_t>(i % pattern.size())]);
+        for (std::uint64_t i = count - left; i < count; ++i)
+            Literal(pattern[static_cast<std::size_t>(i % pattern.size())]);
         // The Adler-32 over every byte the stream stands for; a run of one
         // byte in closed form, as a picture's worth of zeros would be slow.
         if (pattern.size() == 1) {
@@ -209,7 +210,10 @@ private:
 Bytes UniformFile(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
                   std::uint8_t colourType, std::span<const std::uint8_t> rowPattern,
                   std::span<const std::uint32_t> palette, std::size_t idatChunks) {
-    const std::uint64_t channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const std::uint64_t channels = colourType == 2   ? 3
+                                   : colourType == 4 ? 2
+                                   : colourType == 6 ? 4
+                                                     : 1;
     const std::uint64_t rowBytes = (std::uint64_t{width} * channels * bitDepth + 7) / 8;
     RunStream stream;
     const std::uint8_t none = 0, up = 2, zero = 0;

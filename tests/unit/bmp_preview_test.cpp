@@ -230,14 +230,15 @@ TEST(BmpPreviewTest, RowsWiderThanAPartAreReadAndScaledAPartAtATime) {
     // 200,001 pixels a row at every uncompressed depth, bottom-up and
     // top-down: the preview is the whole picture scaled, and no read takes
     // more than a part of a row.
-    for (std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8}, std::uint16_t{16},
-                               std::uint16_t{24}, std::uint16_t{32}}) {
+    for (std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8},
+                               std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
         SCOPED_TRACE(bits);
         constexpr std::int32_t kWidth = 200'001, kHeight = 3;
         const std::size_t stride = (std::size_t{kWidth} * bits + 31) / 32 * 4;
         std::vector<std::uint32_t> colours;
         if (bits <= 8) {
-            for (std::uint32_t c = 0; c < (1u << bits); ++c) colours.push_back(c * 0x030507u & 0xffffff);
+            for (std::uint32_t c = 0; c < (1u << bits); ++c)
+                colours.push_back(c * 0x030507u & 0xffffff);
         }
         Bytes file = MadeUpBmpHeader(kWidth, kHeight, bits, kBiRgb, colours, stride * kHeight);
         const std::size_t head = file.size();

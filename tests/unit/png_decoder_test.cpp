@@ -48,7 +48,8 @@ struct Decoded {
 
 class Kept final : public PngRowSink {
 public:
-    Kept(std::vector<std::uint32_t>& pixels, std::uint32_t width) : pixels_(pixels), width_(width) {}
+    Kept(std::vector<std::uint32_t>& pixels, std::uint32_t width)
+        : pixels_(pixels), width_(width) {}
     bool Row(std::int32_t y, const std::uint32_t* row) override {
         EXPECT_EQ(static_cast<std::size_t>(y) * width_, pixels_.size()) << "rows in order";
         pixels_.insert(pixels_.end(), row, row + width_);
@@ -102,13 +103,13 @@ TEST(PngDecoder, TheSuitesBrokenFilesAreRefusedWithTheirReasons) {
         const char* name;
         PngProblem problem;
     } cases[] = {
-        {"xs1n0g01.png", PngProblem::NotPng},     {"xs2n0g01.png", PngProblem::NotPng},
-        {"xs4n0g01.png", PngProblem::NotPng},     {"xs7n0g01.png", PngProblem::NotPng},
-        {"xcrn0g04.png", PngProblem::NotPng},     {"xlfn0g04.png", PngProblem::NotPng},
-        {"xhdn0g08.png", PngProblem::BadCrc},     {"xcsn0g01.png", PngProblem::BadCrc},
-        {"xc1n0g08.png", PngProblem::BadDepth},   {"xc9n2c08.png", PngProblem::BadDepth},
-        {"xd0n2c08.png", PngProblem::BadDepth},   {"xd3n2c08.png", PngProblem::BadDepth},
-        {"xd9n2c08.png", PngProblem::BadDepth},   {"xdtn0g01.png", PngProblem::NoPixels},
+        {"xs1n0g01.png", PngProblem::NotPng},   {"xs2n0g01.png", PngProblem::NotPng},
+        {"xs4n0g01.png", PngProblem::NotPng},   {"xs7n0g01.png", PngProblem::NotPng},
+        {"xcrn0g04.png", PngProblem::NotPng},   {"xlfn0g04.png", PngProblem::NotPng},
+        {"xhdn0g08.png", PngProblem::BadCrc},   {"xcsn0g01.png", PngProblem::BadCrc},
+        {"xc1n0g08.png", PngProblem::BadDepth}, {"xc9n2c08.png", PngProblem::BadDepth},
+        {"xd0n2c08.png", PngProblem::BadDepth}, {"xd3n2c08.png", PngProblem::BadDepth},
+        {"xd9n2c08.png", PngProblem::BadDepth}, {"xdtn0g01.png", PngProblem::NoPixels},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(Fixture(c.name)).problem, c.problem) << c.name;
 }
@@ -139,8 +140,7 @@ void Take(png_structp png, png_bytep data, png_size_t n) {
 
 // libpng's reading: palette and grey expanded, transparency as alpha, the
 // top eight bits of 16-bit samples, in B, G, R, A order.
-bool ReadInto(const Bytes& file, std::uint32_t width, std::uint32_t height,
-              std::uint32_t* pixels) {
+bool ReadInto(const Bytes& file, std::uint32_t width, std::uint32_t height, std::uint32_t* pixels) {
     png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop readInfo = png_create_info_struct(reader);
     Reading in{&file, 0};
@@ -189,8 +189,8 @@ Made MakeWithLibpng(std::uint32_t width, std::uint32_t height, int colourType, i
     }
     png_set_write_fn(png, &made.file, Append, nullptr);
     png_set_IHDR(png, info, width, height, depth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, 0, PNG_ALL_FILTERS);
     std::vector<png_color> palette(colourType == PNG_COLOR_TYPE_PALETTE ? 1u << depth : 0);
     for (png_color& c : palette) {
@@ -198,11 +198,12 @@ Made MakeWithLibpng(std::uint32_t width, std::uint32_t height, int colourType, i
              static_cast<png_byte>(random())};
     }
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    const int channels = colourType == PNG_COLOR_TYPE_RGB         ? 3
-                         : colourType == PNG_COLOR_TYPE_RGBA      ? 4
+    const int channels = colourType == PNG_COLOR_TYPE_RGB          ? 3
+                         : colourType == PNG_COLOR_TYPE_RGBA       ? 4
                          : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                    : 1;
-    const std::size_t rowBytes = (std::size_t{width} * static_cast<std::size_t>(channels * depth) + 7) / 8;
+    const std::size_t rowBytes =
+        (std::size_t{width} * static_cast<std::size_t>(channels * depth) + 7) / 8;
     // Few distinct values, so the transparent colour turns up.
     std::vector<Bytes> rows(height, Bytes(rowBytes));
     for (Bytes& row : rows) {
@@ -232,11 +233,14 @@ TEST(PngDecoder, EveryColourTypeAndDepthScalesAsLibpngsReading) {
         int colourType;
         int depth;
     } kinds[] = {
-        {PNG_COLOR_TYPE_GRAY, 1},       {PNG_COLOR_TYPE_GRAY, 2},  {PNG_COLOR_TYPE_GRAY, 4},
-        {PNG_COLOR_TYPE_GRAY, 8},       {PNG_COLOR_TYPE_GRAY, 16}, {PNG_COLOR_TYPE_RGB, 8},
-        {PNG_COLOR_TYPE_RGB, 16},       {PNG_COLOR_TYPE_PALETTE, 1}, {PNG_COLOR_TYPE_PALETTE, 2},
-        {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8}, {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGBA, 8},  {PNG_COLOR_TYPE_RGBA, 16},
+        {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},
+        {PNG_COLOR_TYPE_GRAY, 4},        {PNG_COLOR_TYPE_GRAY, 8},
+        {PNG_COLOR_TYPE_GRAY, 16},       {PNG_COLOR_TYPE_RGB, 8},
+        {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_PALETTE, 1},
+        {PNG_COLOR_TYPE_PALETTE, 2},     {PNG_COLOR_TYPE_PALETTE, 4},
+        {PNG_COLOR_TYPE_PALETTE, 8},     {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {PNG_COLOR_TYPE_GRAY_ALPHA, 16}, {PNG_COLOR_TYPE_RGBA, 8},
+        {PNG_COLOR_TYPE_RGBA, 16},
     };
     // Sizes around the interlacing's eight-pixel blocks, a tall and a wide
     // one, one wider than a part of a row, and the boxes the viewer uses
@@ -244,8 +248,8 @@ TEST(PngDecoder, EveryColourTypeAndDepthScalesAsLibpngsReading) {
     const struct {
         std::uint32_t width, height;
         std::int32_t boxWidth, boxHeight;
-    } sizes[] = {{1, 1, 3, 2},     {7, 9, 320, 240},    {33, 17, 5, 4},
-                 {3, 700, 2, 41},  {900, 2, 37, 3},     {70001, 2, 320, 240}};
+    } sizes[] = {{1, 1, 3, 2},    {7, 9, 320, 240}, {33, 17, 5, 4},
+                 {3, 700, 2, 41}, {900, 2, 37, 3},  {70001, 2, 320, 240}};
     unsigned seed = 1;
     for (const auto& kind : kinds) {
         for (const auto& size : sizes) {
@@ -276,11 +280,11 @@ TEST(PngDecoder, PaletteIndicesBeyondThePaletteAreOpaqueBlack) {
     namespace png = made_up_png;
     const std::uint8_t indices[4] = {0, 200, 1, 255};
     const std::uint32_t palette[1] = {0x123456};
-    const Decoded got = Decode(png::File(4, 1, 8, kPngIndexed, png::IndexRows(4, 1, indices),
-                                         palette));
+    const Decoded got =
+        Decode(png::File(4, 1, 8, kPngIndexed, png::IndexRows(4, 1, indices), palette));
     ASSERT_EQ(got.problem, PngProblem::None);
-    EXPECT_EQ(got.pixels, (std::vector<std::uint32_t>{0xff123456, 0xff000000, 0xff000000,
-                                                      0xff000000}));
+    EXPECT_EQ(got.pixels,
+              (std::vector<std::uint32_t>{0xff123456, 0xff000000, 0xff000000, 0xff000000}));
 }
 
 TEST(PngDecoder, DamagedOrShortImageDataIsRefused) {
@@ -292,7 +296,8 @@ TEST(PngDecoder, DamagedOrShortImageDataIsRefused) {
         const Bytes ihdr = png::Chunk("IHDR", png::HeaderData(3, 2, 8, kPngRgb));
         const Bytes idat = png::Chunk("IDAT", data);
         const Bytes iend = png::Chunk("IEND", {});
-        for (const Bytes* part : {&ihdr, &idat, &iend}) out.insert(out.end(), part->begin(), part->end());
+        for (const Bytes* part : {&ihdr, &idat, &iend})
+            out.insert(out.end(), part->begin(), part->end());
         return out;
     };
     const Bytes shortRows(rows.begin(), rows.end() - 1);

@@ -73,7 +73,8 @@ Bytes Sample(std::size_t size) {
             const std::size_t from = raw.size() - 1 - random() % 40000;
             for (std::size_t k = 0; k < 300 && raw.size() < size; ++k) raw.push_back(raw[from + k]);
         } else {
-            raw.push_back(static_cast<std::uint8_t>(random() % 7 == 0 ? random() : 'a' + random() % 4));
+            raw.push_back(
+                static_cast<std::uint8_t>(random() % 7 == 0 ? random() : 'a' + random() % 4));
         }
     }
     return raw;
@@ -86,10 +87,8 @@ TEST(Inflate, TakesWhatZlibMakesInAnyPieces) {
         int level;
         int strategy;
     } kinds[] = {
-        {"stored", 0, Z_DEFAULT_STRATEGY},
-        {"fixed", 6, Z_FIXED},
-        {"dynamic", 9, Z_DEFAULT_STRATEGY},
-        {"dynamic, literals only", 6, Z_HUFFMAN_ONLY},
+        {"stored", 0, Z_DEFAULT_STRATEGY},  {"fixed", 6, Z_FIXED},
+        {"dynamic", 9, Z_DEFAULT_STRATEGY}, {"dynamic, literals only", 6, Z_HUFFMAN_ONLY},
         {"dynamic, runs", 6, Z_RLE},
     };
     for (const auto& kind : kinds) {
@@ -165,10 +164,9 @@ public:
     void Copy258(std::uint32_t distance) {
         Code(0xc5, 8);  // 285: the first of 280..287's eight-bit codes is 0xc0
         std::uint32_t code = 0;
-        static constexpr std::uint32_t kBase[] = {1,    2,    3,    4,    5,    7,     9,     13,
-                                                  17,   25,   33,   49,   65,   97,    129,   193,
-                                                  257,  385,  513,  769,  1025, 1537,  2049,  3073,
-                                                  4097, 6145, 8193, 12289, 16385, 24577};
+        static constexpr std::uint32_t kBase[] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
         while (code + 1 < 30 && kBase[code + 1] <= distance) ++code;
         Code(code, 5);
         const int extra = code < 4 ? 0 : static_cast<int>(code / 2 - 1);
