@@ -153,12 +153,22 @@ TEST_F(ViewerLimitsTest, APictureAtTheCapTakesAtMostTwiceTheMemoryOfACapture) {
     const std::vector<std::uint32_t> pixels(640 * 480, kBlue);
     const double capture = PeakWhileShowing(L"capture.png", png::RgbFile(640, 480, pixels), kBlue);
     const double atCap = PeakWhileShowing(L"cap.png", BlueAtTheCap(), kBlue);
+    // An interlaced picture at its own cap, 4 megapixels, gathered whole.
+    const std::uint8_t blue8[4] = {0, 0, 0xff, 0xff};
+    const double interlaced = PeakWhileShowing(
+        L"interlaced.png", png::UniformFile(2048, 2048, 8, glint::kPngRgba, blue8, {}, 1, true),
+        kBlue);
     ASSERT_GT(capture, 0);
     ASSERT_GT(atCap, 0);
+    ASSERT_GT(interlaced, 0);
     EXPECT_LE(atCap, 2 * capture) << "peak working set " << atCap / 1048576 << " MB against "
                                   << capture / 1048576 << " MB for a capture";
-    std::printf("[ measured ] peak working set at the cap %.1f MB, a capture %.1f MB (%.2f x)\n",
-                atCap / 1048576, capture / 1048576, atCap / capture);
+    EXPECT_LE(interlaced, 2 * capture) << "peak working set " << interlaced / 1048576
+                                       << " MB against " << capture / 1048576 << " MB";
+    std::printf("[ measured ] peak working set at the cap %.1f MB, interlaced at 4 megapixels "
+                "%.1f MB, a capture %.1f MB (%.2f x, %.2f x)\n",
+                atCap / 1048576, interlaced / 1048576, capture / 1048576, atCap / capture,
+                interlaced / capture);
 }
 
 TEST_F(ViewerLimitsTest, BmpRowsAtTheCapTakeAtMostTwiceTheMemoryOfACapture) {

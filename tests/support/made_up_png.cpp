@@ -209,23 +209,36 @@ private:
 
 Bytes UniformFile(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
                   std::uint8_t colourType, std::span<const std::uint8_t> rowPattern,
-                  std::span<const std::uint32_t> palette, std::size_t idatChunks) {
+                  std::span<const std::uint32_t> palette, std::size_t idatChunks,
+                  bool interlaced) {
     const std::uint64_t channels = colourType == 2   ? 3
                                    : colourType == 4 ? 2
                                    : colourType == 6 ? 4
                                                      : 1;
-    const std::uint64_t rowBytes = (std::uint64_t{width} * channels * bitDepth + 7) / 8;
     RunStream stream;
     const std::uint8_t none = 0, up = 2, zero = 0;
-    stream.Add(std::span(&none, 1), 1);
-    stream.Add(rowPattern, rowBytes);
-    for (std::uint32_t y = 1; y < height; ++y) {
-        stream.Add(std::span(&up, 1), 1);
-        stream.Add(std::span(&zero, 1), rowBytes);
+    // Each of Adam7's passes, or the whole picture, as rows of its own.
+    constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const auto* a = interlaced ? kPasses[pass] : nullptr;
+        const std::uint32_t w = a ? (width > a[0] ? (width - a[0] + a[2] - 1) / a[2] : 0) : width;
+        const std::uint32_t h = a ? (height > a[1] ? (height - a[1] + a[3] - 1) / a[3] : 0) : height;
+        if (w == 0 || h == 0) continue;
+        const std::uint64_t bytes = (std::uint64_t{w} * channels * bitDepth + 7) / 8;
+        stream.Add(std::span(&none, 1), 1);
+        stream.Add(rowPattern, bytes);
+        for (std::uint32_t y = 1; y < h; ++y) {
+            stream.Add(std::span(&up, 1), 1);
+            stream.Add(std::span(&zero, 1), bytes);
+        }
     }
     const Bytes data = stream.Finish();
     // The stored stream's file, its IDAT chunk swapped for the runs' chunks.
     Bytes out = File(width, height, bitDepth, colourType, Bytes(1, 0), palette);
+    const Bytes ihdr =
+        Chunk("IHDR", HeaderData(width, height, bitDepth, colourType, interlaced ? 1 : 0));
+    std::copy(ihdr.begin(), ihdr.end(), out.begin() + 8);
     const Bytes stub = Chunk("IDAT", ZlibStored(Bytes(1, 0)));
     const Bytes iend = Chunk("IEND", {});
     out.resize(out.size() - iend.size() - stub.size());

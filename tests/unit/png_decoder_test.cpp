@@ -394,6 +394,9 @@ TEST(PngDecoder, TheTestsUniformPicturesAreWhatLibpngReads) {
     const Decoded got = Decode(file);
     ASSERT_EQ(got.problem, PngProblem::None);
     EXPECT_EQ(got.pixels, uniform);
+    const Bytes interlaced = png::UniformFile(300, 40, 16, kPngRgba, rgba16, {}, 1, true);
+    EXPECT_EQ(ReadWithLibpng(interlaced, 300, 40), uniform);
+    EXPECT_EQ(Decode(interlaced).pixels, uniform);
 }
 
 // The fuzzing's hostile seeds, through the whole path into the viewer's box
