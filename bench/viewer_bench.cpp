@@ -8,7 +8,14 @@
 //       that pictures 16 million rows, against one showing a capture;
 //   (d) how soon the window answers while a 36-megapixel picture loads;
 //   (e) decoding a 640 x 480 capture at each display depth, in this process,
-//       against copying its bytes.
+//       against copying its bytes;
+//   (f) the peak working set of a fresh Glint showing a PNG of 8192 x 8192
+//       RGBA at 16 bits (at the pixel cap), against one showing a capture;
+//   (g) passing over a PNG of a million empty image chunks: from the next
+//       selection to its preview, against that selection from a small file;
+//   (h) a 640 x 480 capture saved as PNG (by the system's encoder, as the
+//       program saves it) scaled into the preview box, against the same
+//       capture as a BMP, in this process.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,9 +32,14 @@
 #include "bench/bench_common.h"
 #include "bmp/bmp_reader.h"
 #include "bmp/bmp_writer.h"
+#include "png/png_codec.h"
+#include "png/png_pixels.h"
 #include "tests/e2e/glint_process.h"
+#include "tests/support/made_up_png.h"
 #include "tests/support/reference_bmp.h"
+#include "viewer/bmp_preview.h"
 #include "viewer/frmPicView_design.h"
+#include "viewer/png_preview.h"
 
 namespace {
 
@@ -302,6 +314,90 @@ void ReportDecoding() {
     }
 }
 
+// (g): the selection after the chunks file, against the same selection
+// after a small file; the quickest of five rounds each.
+bool ReportPassingOver() {
+    e2e::settings::Write(L"SaveFormat", L"PNG");
+    e2e::TempDirectory directory;
+    const std::uint8_t lime[3] = {0, 0xff, 0};
+    WriteBytes(directory.File(L"a.bmp"), Bitmap(640, 480, 5, kMarkers[0]));
+    WriteBytes(directory.File(L"b.png"),
+               glint::made_up_png::UniformFile(8, 8, 8, 2, lime, {}, 1'000'000));
+    WriteBytes(directory.File(L"c.bmp"), Bitmap(640, 480, 9, kMarkers[1]));
+    e2e::Glint glint(directory.path());
+    if (!glint.Started()) return false;
+    const Subject subject{glint.pid(), glint.main(), glint::frmPicView_design::kForm.caption,
+                          false};
+    HWND viewer = nullptr;
+    if (TimeOpen(subject, 3, &viewer) < 0) return false;
+    const HWND list = ListOf(viewer);
+    double plain = 1e9, passing = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        ::SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+        if (!WaitShown(viewer, Colour(kMarkers[0]), 10000)) return false;
+        auto start = Clock::now();
+        ::SendMessageW(list, WM_KEYDOWN, VK_END, 0);
+        if (!WaitShown(viewer, Colour(kMarkers[1]), 10000)) return false;
+        plain = std::min(plain, Ms(Clock::now() - start));
+        ::SendMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+        if (!WaitShown(viewer, Colour(kMarkers[0]), 10000)) return false;
+        ::SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);  // the chunks
+        start = Clock::now();
+        ::SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+        if (!WaitShown(viewer, Colour(kMarkers[1]), 10000)) return false;
+        passing = std::min(passing, Ms(Clock::now() - start));
+    }
+    CloseViewer(viewer);
+    std::printf(
+        "a selection past a PNG of 1,000,000 empty image chunks: %.1f ms, from a small "
+        "file %.1f ms; %.1f ms more (goal: at most 100 ms)\n",
+        passing, plain, passing - plain);
+    return true;
+}
+
+// (h): the capture as PNG and as BMP, each scaled into the 96-dpi box.
+bool ReportPngAgainstBmp() {
+    const std::vector<std::uint8_t> bmp = Bitmap(640, 480, 5, kMarkers[0]);
+    const glint::BmpDecodeResult decoded = glint::DecodeBmp(bmp);
+    if (!decoded.picture) return false;
+    // The capture's pixels as a 24-bit DIB, the program's PNG saving's input.
+    glint::DibDescription dib{640, 480, 24, glint::kBiRgb, {}, {}};
+    std::vector<std::uint8_t> rows(glint::DibStride(640, 24) * 480);
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            const std::uint32_t p = decoded.picture->pixels[static_cast<std::size_t>(y * 640 + x)];
+            std::uint8_t* at = rows.data() +
+                               glint::DibStride(640, 24) * static_cast<std::size_t>(479 - y) +
+                               static_cast<std::size_t>(x) * 3;
+            at[0] = static_cast<std::uint8_t>(p);
+            at[1] = static_cast<std::uint8_t>(p >> 8);
+            at[2] = static_cast<std::uint8_t>(p >> 16);
+        }
+    }
+    const std::optional<glint::PngPixels> pixels = glint::PngPixelsOf(dib, rows);
+    if (!pixels) return false;
+    const glint::PngEncoding png = glint::EncodePng(*pixels);
+    if (png.bytes.empty()) return false;
+    std::vector<double> fromPng, fromBmp;
+    for (int run = 0; run < 31; ++run) {
+        glint::MemorySource pngSource(png.bytes);
+        auto start = Clock::now();
+        const glint::PngPreview p = glint::LoadPngPreview(pngSource, 318, 238);
+        fromPng.push_back(p.problem == glint::PngProblem::None ? Ms(Clock::now() - start) : -1);
+        glint::MemorySource source(bmp);
+        start = Clock::now();
+        const glint::BmpPreview b = glint::LoadBmpPreview(source, 318, 238);
+        fromBmp.push_back(b.problem == glint::BmpProblem::None ? Ms(Clock::now() - start) : -1);
+        if (p.pixels != b.pixels) return false;
+    }
+    const double g = Median(fromPng), b = Median(fromBmp);
+    std::printf(
+        "a 640 x 480 capture into the preview box (median of 31): from its PNG (%zu bytes) "
+        "%.2f ms, from its BMP %.2f ms; ratio %.2f (goal: at most 1.5)\n",
+        png.bytes.size(), g, b, b > 0 ? g / b : 0.0);
+    return true;
+}
+
 }  // namespace
 
 // viewer_bench [viewer | selection]: everything, or the selection alone.
@@ -370,6 +466,19 @@ int main(int argc, char** argv) {
 
     failed = !AnswersWhileLoading() || failed;
     ReportDecoding();
+
+    e2e::settings::Write(L"SaveFormat", L"PNG");
+    const std::uint8_t blue16[8] = {0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    const double capPeak = PeakWorkingSet(
+        L"cap.png", glint::made_up_png::UniformFile(8192, 8192, 16, 6, blue16), Colour(0x0000ff));
+    std::printf(
+        "peak working set showing a PNG of 8192 x 8192 RGBA at 16 bits: %.1f MB; ratio "
+        "against a capture %.2f (goal: at most 2.0)%s\n",
+        capPeak, capturePeak > 0 ? capPeak / capturePeak : 0.0,
+        capPeak > 0 ? "" : " - not measured");
+    failed = failed || capPeak <= 0;
+    failed = !ReportPassingOver() || failed;
+    failed = !ReportPngAgainstBmp() || failed;
     e2e::settings::Clear();
     std::fflush(stdout);
     return failed ? 1 : 0;

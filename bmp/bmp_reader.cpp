@@ -155,10 +155,49 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
     const auto width = static_cast<std::size_t>(layout.width);
     const std::uint64_t rowBytes =
         (std::uint64_t{static_cast<std::uint32_t>(layout.width)} * layout.bitsPerPixel + 7) / 8;
+    std::uint32_t seen = 0;
+    const auto decode = [&](const std::uint8_t* in, std::uint32_t* out, std::int32_t count) {
+        switch (layout.encoding) {
+            case BmpEncoding::Indexed:
+                DecodeIndexedRow(in, out, count, layout.bitsPerPixel, header.palette);
+                break;
+            case BmpEncoding::Bgr24:
+                DecodeBgrRow(in, out, count);
+                break;
+            default:
+                seen |= bgra ? DecodeBgraRow(in, out, count, fill)
+                             : DecodeMaskedRow(in, out, count, layout.bitsPerPixel == 32, channels);
+                break;
+        }
+    };
+    if (sink.TakesRowParts() && layout.width > kBmpRowPartPixels) {
+        // Whole bytes a part, at any depth: the parts' width is a multiple of 8.
+        const std::size_t partBytes = kBmpRowPartPixels / 8 * layout.bitsPerPixel;
+        std::vector<std::uint8_t> bytes(partBytes);
+        std::vector<std::uint32_t> part(kBmpRowPartPixels);
+        for (std::int64_t stored = 0; stored < layout.height; ++stored) {
+            const std::int32_t y = PictureRow(layout, stored, 1);
+            for (std::int32_t x = 0; x < layout.width; x += kBmpRowPartPixels) {
+                const std::int32_t count = std::min(kBmpRowPartPixels, layout.width - x);
+                const auto wanted = static_cast<std::size_t>(
+                    (std::uint64_t{static_cast<std::uint32_t>(count)} * layout.bitsPerPixel + 7) /
+                    8);
+                const std::uint64_t at =
+                    layout.pixelOffset + static_cast<std::uint64_t>(stored) * layout.stride +
+                    std::uint64_t{static_cast<std::uint32_t>(x)} / 8 * layout.bitsPerPixel;
+                const auto got = ReadFully(file, at, std::span(bytes.data(), wanted));
+                if (!got) return BmpProblem::ReadFailed;
+                if (*got < wanted) return BmpProblem::Truncated;
+                decode(bytes.data(), part.data(), count);
+                if (!sink.RowPart(y, x, count, part.data())) return BmpProblem::Stopped;
+            }
+        }
+        alphaUnset = layout.masks[3] != 0 && (seen & kOpaque) == 0;
+        return BmpProblem::None;
+    }
     const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / layout.stride);
     std::vector<std::uint8_t> chunk(rowsPerChunk * layout.stride);
     std::vector<std::uint32_t> row(width);
-    std::uint32_t seen = 0;
     for (std::int64_t first = 0; first < layout.height;) {
         const std::int64_t rows = std::min<std::int64_t>(static_cast<std::int64_t>(rowsPerChunk),
                                                          layout.height - first);
@@ -169,20 +208,8 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
         if (!got) return BmpProblem::ReadFailed;
         if (*got < wanted) return BmpProblem::Truncated;  // shorter than when it was opened
         for (std::int64_t k = 0; k < rows; ++k) {
-            const std::uint8_t* in = chunk.data() + static_cast<std::size_t>(k) * layout.stride;
-            switch (layout.encoding) {
-                case BmpEncoding::Indexed:
-                    DecodeIndexedRow(in, row.data(), layout.width, layout.bitsPerPixel, header.palette);
-                    break;
-                case BmpEncoding::Bgr24:
-                    DecodeBgrRow(in, row.data(), layout.width);
-                    break;
-                default:
-                    seen |= bgra ? DecodeBgraRow(in, row.data(), layout.width, fill)
-                                 : DecodeMaskedRow(in, row.data(), layout.width,
-                                                   layout.bitsPerPixel == 32, channels);
-                    break;
-            }
+            decode(chunk.data() + static_cast<std::size_t>(k) * layout.stride, row.data(),
+                   layout.width);
             if (!sink.Rows(PictureRow(layout, first + k, 1), 1, row.data())) return BmpProblem::Stopped;
         }
         first += rows;
@@ -233,19 +260,43 @@ private:
 };
 
 // The row the RLE stream is filling, handed on whole when the stream leaves
-// it, with the rows it skips handed on as one run of transparent rows.
+// it, with the rows it skips handed on as one run of transparent rows. To a
+// receiver that takes rows in parts, a row wider than kBmpRowPartPixels is
+// held only as a window of that many pixels from where the stream writes,
+// handed on as the stream moves right past it (the stream never writes left
+// of where it has been in a row), the rest as parts of transparent pixels.
 class RleRows {
 public:
     RleRows(const BmpLayout& layout, BmpRowSink& sink)
-        : layout_(layout), sink_(sink), row_(static_cast<std::size_t>(layout.width), 0) {}
-    std::uint32_t* Row() { return row_.data(); }
+        : layout_(layout),
+          sink_(sink),
+          parts_(sink.TakesRowParts() && layout.width > kBmpRowPartPixels),
+          row_(static_cast<std::size_t>(parts_ ? kBmpRowPartPixels : layout.width), 0) {}
+    // Where `n` pixels (at most 255) from x on go in stored row y; null when
+    // the receiver stopped.
+    std::uint32_t* At(std::int64_t y, std::int64_t x, std::size_t n) {
+        if (!parts_) return row_.data() + x;
+        if (x + static_cast<std::int64_t>(n) > start_ + kBmpRowPartPixels && !HandOnTo(y, x)) {
+            return nullptr;
+        }
+        return row_.data() + (x - start_);
+    }
     // Leaves stored row `y` for row `y + by`: hands on `y` and the rows
     // between. False when the receiver stopped.
     bool Leave(std::int64_t y, std::int64_t by) {
         if (y >= layout_.height) return true;
+        const std::int64_t skipped = std::min<std::int64_t>(y + by, layout_.height) - (y + 1);
+        if (parts_) {
+            if (!HandOnTo(y, layout_.width)) return false;
+            start_ = 0;
+            for (std::int64_t k = 1; k <= skipped; ++k) {
+                if (!HandOnTo(y + k, layout_.width)) return false;
+                start_ = 0;
+            }
+            return true;
+        }
         if (!sink_.Rows(PictureRow(layout_, y, 1), 1, row_.data())) return false;
         std::fill(row_.begin(), row_.end(), 0u);
-        const std::int64_t skipped = std::min<std::int64_t>(y + by, layout_.height) - (y + 1);
         if (skipped <= 0) return true;
         return sink_.Rows(PictureRow(layout_, y + 1, skipped), static_cast<std::int32_t>(skipped),
                           row_.data());
@@ -254,16 +305,29 @@ public:
     bool Finish(std::int64_t y) { return Leave(y, layout_.height); }
 
 private:
+    // Hands on stored row y's pixels from the window's start up to x: the
+    // window, then transparent parts; the window then starts at x, empty.
+    bool HandOnTo(std::int64_t y, std::int64_t x) {
+        const std::int32_t picture = PictureRow(layout_, y, 1);
+        while (start_ < x) {
+            const auto count =
+                static_cast<std::int32_t>(std::min<std::int64_t>(x - start_, kBmpRowPartPixels));
+            if (!sink_.RowPart(picture, static_cast<std::int32_t>(start_), count, row_.data())) {
+                return false;
+            }
+            std::fill(row_.begin(), row_.end(), 0u);
+            start_ += count;
+        }
+        return true;
+    }
+
     const BmpLayout& layout_;
     BmpRowSink& sink_;
+    bool parts_;
     std::vector<std::uint32_t> row_;
+    std::int64_t start_ = 0;  // the stored row's column the window starts at
 };
 
-// Plays the RLE stream. Runs are cut at the end of their row; pixels the
-// stream skips stay transparent. Refuses a run on a row past the picture or
-// a delta that moves past it (RleOutOfBounds), and a stream that stops
-// inside a command, or before its end-of-bitmap code while rows remain
-// (Truncated).
 BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink) {
     const BmpLayout& layout = header.layout;
     const Palette& palette = header.palette;
@@ -290,7 +354,8 @@ BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink
         if (count != 0) {  // `count` pixels of one colour, or of two alternating ones
             if (y >= height) return BmpProblem::RleOutOfBounds;
             const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, width - x));
-            std::uint32_t* out = rows.Row() + x;
+            std::uint32_t* out = rows.At(y, x, n);
+            if (!out) return BmpProblem::Stopped;
             if (four) {
                 const std::uint32_t colours[2] = {palette[code >> 4], palette[code & 15]};
                 for (std::size_t i = 0; i < n; ++i) out[i] = colours[i & 1];
@@ -325,7 +390,8 @@ BmpProblem DecodeRle(ByteSource& file, const BmpHeader& header, BmpRowSink& sink
                 if (y >= height) return BmpProblem::RleOutOfBounds;
                 const auto n = static_cast<std::size_t>(std::min<std::int64_t>(code, width - x));
                 const std::uint8_t* in = stream.Take(bytes);
-                std::uint32_t* out = rows.Row() + x;
+                std::uint32_t* out = rows.At(y, x, n);
+                if (!out) return BmpProblem::Stopped;
                 for (std::size_t i = 0; i < n; ++i) {
                     const unsigned index =
                         four ? (in[i / 2] >> ((i & 1) != 0 ? 0 : 4)) & 15u : in[i];

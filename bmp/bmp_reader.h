@@ -43,7 +43,18 @@ public:
     // the file's order, mostly from the bottom up, each row once. Returns
     // false to stop the decoding.
     virtual bool Rows(std::int32_t top, std::int32_t count, const std::uint32_t* row) = 0;
+    // A receiver that takes rows in parts (RowPart) is handed an uncompressed
+    // row wider than kBmpRowPartPixels that way, so such a row never needs
+    // to be held whole.
+    virtual bool TakesRowParts() const { return false; }
+    // Pixels x .. x + count - 1 of row y, a row's parts in order from its
+    // left, one row after another. Returns false to stop the decoding.
+    virtual bool RowPart(std::int32_t, std::int32_t, std::int32_t, const std::uint32_t*) {
+        return false;
+    }
 };
+
+inline constexpr std::int32_t kBmpRowPartPixels = 65536;
 
 // Reads the file's first kBmpHeadBytes at most and checks them: None, or the
 // first problem found. No pixel is read.

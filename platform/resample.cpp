@@ -96,21 +96,24 @@ struct Divider {
     double inverse;
 };
 
-// Adds the pixels of `row`, each times its weights, into the target columns
-// of `line` for a shrinking axis: walks runs of equal source pixels (a whole
-// row of them, from an RLE file) and the target columns side by side.
-void ShrinkRowPlain(const RowScaler::Axis& axis, const std::uint32_t* row, double* line) {
+// Adds source pixels first .. first + count - 1 of a row (`row` holds them),
+// each times its weights, into the target columns of `line` for a
+// shrinking axis: walks runs of equal source pixels (a whole row of them,
+// from an RLE file) and the target columns side by side.
+void ShrinkPartPlain(const RowScaler::Axis& axis, std::int64_t first, std::int64_t count,
+                     const std::uint32_t* row, double* line) {
     // Positions in units of 1 / target source pixels: source pixel s covers
     // [s target, (s + 1) target), target column i ends at (i + 1) source.
     // Kept by adding, not by dividing, which costs dearly in 64 bits on a
     // 32-bit processor.
-    std::int64_t i = 0;
-    std::int64_t boundary = axis.source;
-    std::int64_t from = 0;
-    for (std::int64_t s = 0; s < axis.source;) {
-        const std::uint32_t pixel = row[s];
+    std::int64_t from = first * axis.target;
+    std::int64_t i = from / axis.source;
+    std::int64_t boundary = (i + 1) * axis.source;
+    const std::int64_t last = first + count;
+    for (std::int64_t s = first; s < last;) {
+        const std::uint32_t pixel = row[s - first];
         std::int64_t end = s + 1;
-        while (end < axis.source && row[end] == pixel) ++end;
+        while (end < last && row[end - first] == pixel) ++end;
         const std::int64_t to = from + (end - s) * axis.target;
         while (from < to) {
             const std::int64_t take = std::min(to, boundary) - from;
@@ -127,6 +130,10 @@ void ShrinkRowPlain(const RowScaler::Axis& axis, const std::uint32_t* row, doubl
         }
         s = end;
     }
+}
+
+void ShrinkRowPlain(const RowScaler::Axis& axis, const std::uint32_t* row, double* line) {
+    ShrinkPartPlain(axis, 0, axis.source, row, line);
 }
 
 void AccumulatePlain(double* sums, const double* line, std::size_t count, double weight) {
@@ -272,6 +279,24 @@ void RowScaler::AddRows(std::int32_t top, std::int32_t count, const std::uint32_
 #endif
     }
     AddLine(first, end - first, true);
+}
+
+void RowScaler::AddRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                           const std::uint32_t* pixels) {
+    if (y < 0 || y >= y_.source || x < 0 || count <= 0 || x > x_.source - count || !pixels) {
+        return;
+    }
+    if (x == 0) std::fill(line_.begin(), line_.end(), 0.0);
+    if (widthFirst_) {
+        ShrinkPartPlain(x_, x, count, pixels, line_.data());
+    } else {
+        for (std::int32_t k = 0; k < count; ++k) {
+            const std::size_t at = 4 * static_cast<std::size_t>(x + k);
+            for (int c = 0; c < 4; ++c)
+                line_[at + static_cast<std::size_t>(c)] = Channel(pixels[k], c);
+        }
+    }
+    if (x + count == x_.source) AddLine(y, 1, true);
 }
 
 void RowScaler::AddLine(std::int64_t top, std::int64_t count, bool sums) {

@@ -48,6 +48,14 @@ public:
     // outside the picture are ignored.
     void AddRows(std::int32_t top, std::int32_t count, const std::uint32_t* row);
 
+    // Pixels x .. x + count - 1 of source row y, so a row wider than memory
+    // allows at once comes a part at a time: a row's parts in order from
+    // its left, each pixel once, add up to the whole row given to AddRows;
+    // the row counts once its last pixel has come. No other row may come
+    // between a row's parts.
+    void AddRowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                    const std::uint32_t* pixels);
+
     // The scaled picture, width * height pixels, top row first. With
     // `opaque`, every alpha is 0xFF. Once only.
     std::vector<std::uint32_t> Finish(bool opaque = false);

@@ -113,42 +113,6 @@ private:
     std::uint64_t position_ = 0;
 };
 
-// The parts of a checked file that make its picture, one after the other,
-// read from the file as the codec asks for them.
-class PictureParts final : public ByteStream {
-public:
-    PictureParts(ByteSource& file, const std::vector<PngSpan>& parts) : file_(file), parts_(parts) {
-        for (const PngSpan& part : parts_) size_ += part.length;
-    }
-
-protected:
-    std::uint64_t Size() const override { return size_; }
-    std::optional<std::size_t> ReadAt(std::uint64_t at, std::span<std::uint8_t> out) override {
-        std::size_t done = 0;
-        std::uint64_t partStart = 0;
-        for (const PngSpan& part : parts_) {
-            if (done == out.size()) break;
-            const std::uint64_t partEnd = partStart + part.length;
-            if (at + done < partEnd) {
-                const std::uint64_t inside = at + done - partStart;
-                const auto count = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(part.length - inside, out.size() - done));
-                const auto got = file_.Read(part.offset + inside, out.subspan(done, count));
-                if (!got) return std::nullopt;
-                done += *got;
-                if (*got < count) break;  // the file shrank since it was checked
-            }
-            partStart = partEnd;
-        }
-        return done;
-    }
-
-private:
-    ByteSource& file_;
-    std::vector<PngSpan> parts_;
-    std::uint64_t size_ = 0;
-};
-
 // Bytes in memory that the encoder writes.
 class GrowingBytes final : public ByteStream {
 public:
@@ -253,62 +217,6 @@ PngEncoding EncodePng(const PngPixels& pixels) {
         return {{}, WINCODEC_ERR_BADIMAGE};
     }
     return {std::move(output->bytes), S_OK};
-}
-
-PngDecoding DecodePng(ByteSource& file, const PngLayout& layout, const PngRowReceiver& receive,
-                      const std::atomic<bool>* stop) {
-    const com_apartment apartment;
-    if (FAILED(apartment.result())) return {PngProblem::NoDecoder, apartment.result()};
-    com_ptr<IWICImagingFactory> factory;
-    HRESULT hr = MakeFactory(factory);
-    if (FAILED(hr)) return {PngProblem::NoDecoder, hr};
-    com_ptr<IWICBitmapDecoder> decoder;
-    hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.put());
-    if (FAILED(hr)) return {PngProblem::NoDecoder, hr};
-    const com_ptr<IStream> stream = Adopt(new PictureParts(file, layout.decoderParts));
-
-    const auto damaged = [](HRESULT why) {
-        return PngDecoding{PngProblem::BadCompressedData, why};
-    };
-    hr = decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand);
-    if (FAILED(hr)) return damaged(hr);
-    com_ptr<IWICBitmapFrameDecode> frame;
-    hr = decoder->GetFrame(0, frame.put());
-    if (FAILED(hr)) return damaged(hr);
-    UINT width = 0, height = 0;
-    hr = frame->GetSize(&width, &height);
-    if (FAILED(hr)) return damaged(hr);
-    if (width != layout.width || height != layout.height) return damaged(WINCODEC_ERR_BADIMAGE);
-    com_ptr<IWICFormatConverter> converter;
-    hr = factory->CreateFormatConverter(converter.put());
-    if (SUCCEEDED(hr)) {
-        hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
-                                   WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
-    }
-    if (FAILED(hr)) return damaged(hr);
-
-    // Bands of about a megabyte, so a tall picture costs no more than that
-    // besides what the codec keeps.
-    const UINT rowBytes = width * 4;
-    const UINT band = std::max<UINT>(1, std::min<UINT>(height, (1u << 20) / rowBytes));
-    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * band);
-    for (UINT top = 0; top < height; top += band) {
-        if (stop && stop->load(std::memory_order_relaxed)) return {PngProblem::Stopped, S_OK};
-        const UINT count = std::min(band, height - top);
-        const WICRect rect{0, static_cast<INT>(top), static_cast<INT>(width),
-                           static_cast<INT>(count)};
-        hr = converter->CopyPixels(&rect, rowBytes, rowBytes * count,
-                                   reinterpret_cast<BYTE*>(rows.data()));
-        if (FAILED(hr)) return damaged(hr);
-        for (UINT k = 0; k < count; ++k) {
-            if (!receive(static_cast<std::int32_t>(top + k),
-                         rows.data() + static_cast<std::size_t>(k) * width)) {
-                return {PngProblem::Stopped, S_OK};
-            }
-        }
-    }
-    return {PngProblem::None, S_OK};
 }
 
 }  // namespace glint

@@ -35,7 +35,8 @@ bool IsLetter(std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 // The file from its start to its end, a buffer at a time.
 class ForwardReader {
 public:
-    explicit ForwardReader(ByteSource& file) : file_(file), buffer_(kBufferBytes) {}
+    ForwardReader(ByteSource& file, const std::atomic<bool>* stop)
+        : file_(file), stop_(stop), buffer_(kBufferBytes) {}
 
     std::uint64_t Position() const { return start_ + pos_; }
 
@@ -68,7 +69,10 @@ public:
     }
 
 private:
+    // Fails when asked to stop too: so a chunk of gigabytes is left within
+    // one buffer of the asking.
     bool Fill() {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
         start_ += end_;
         pos_ = end_ = 0;
         const std::optional<std::size_t> got = file_.Read(start_, buffer_);
@@ -78,6 +82,7 @@ private:
     }
 
     ByteSource& file_;
+    const std::atomic<bool>* stop_;
     std::vector<std::uint8_t> buffer_;
     std::uint64_t start_ = 0;  // the file offset of the buffer's first byte
     std::size_t pos_ = 0;
@@ -103,7 +108,7 @@ class Checker {
 public:
     Checker(ByteSource& file, std::size_t maxPixels, PngLayout& layout,
             const std::atomic<bool>* stop)
-        : file_(file), reader_(file), maxPixels_(maxPixels), layout_(layout), stop_(stop) {}
+        : file_(file), reader_(file, stop), maxPixels_(maxPixels), layout_(layout), stop_(stop) {}
 
     PngProblem Run() {
         const std::uint64_t size = file_.Size();
@@ -316,7 +321,8 @@ PngProblem ReadPngLayout(ByteSource& file, std::size_t maxPixels, PngLayout& lay
                          const std::atomic<bool>* stop) {
     layout = PngLayout{};
     Checker checker(file, maxPixels, layout, stop);
-    const PngProblem problem = checker.Run();
+    PngProblem problem = checker.Run();
+    if (problem == PngProblem::ReadFailed && stop && stop->load()) problem = PngProblem::Stopped;
     if (problem != PngProblem::None) layout = PngLayout{};
     return problem;
 }
@@ -371,8 +377,13 @@ std::wstring_view PngProblemText(PngProblem problem) {
             return L"the file could not be read";
         case PngProblem::Stopped:
             return L"its loading was stopped";
-        case PngProblem::NoDecoder:
-            return L"the system has no PNG decoder";
+        case PngProblem::MissingPixels:
+            return L"its compressed pixels end before its last row";
+        case PngProblem::BadFilter:
+            return L"a row of it names a filter the PNG format does not have";
+        case PngProblem::InterlacedTooLarge:
+            return L"it is interlaced and larger than the 4 megapixels the viewer shows of such "
+                   L"pictures";
     }
     return L"it cannot be read";
 }

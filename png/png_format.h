@@ -1,9 +1,8 @@
 // What a .png file is made of, read and checked before any decoder sees it:
 // the signature, the header (IHDR), every chunk's length, name and CRC, the
 // order of the chunks the format prescribes, and the picture's size against
-// a pixel cap. The system's decoder is then handed only the chunks that make
-// the picture (IHDR, PLTE, tRNS, IDAT, IEND) of a file that passed, so no
-// text, profile or other side chunk of a stranger's file ever reaches it.
+// a pixel cap. The decoder (png_decoder) then reads only the chunks that
+// make the picture (IHDR, PLTE, tRNS, IDAT, IEND) of a file that passed.
 // Portable: no Win32 here.
 #pragma once
 
@@ -47,8 +46,10 @@ enum class PngProblem {
     BadCompressedData,     // the image data is no zlib stream, or the decoder found it damaged
     TooLarge,              // more pixels than the cap
     ReadFailed,            // the system could not read the file
-    Stopped,               // the check was asked to stop
-    NoDecoder,             // the system has no PNG decoder to be had
+    Stopped,               // the check or the decoding was asked to stop
+    MissingPixels,         // the image data ends before the picture's last row
+    BadFilter,             // a row names a filter the format does not have
+    InterlacedTooLarge,    // interlaced, and more pixels than the decoder gathers so
 };
 
 // A run of the file's bytes.

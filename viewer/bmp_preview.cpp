@@ -14,6 +14,13 @@ public:
         scaler_.AddRows(top, count, row);
         return true;
     }
+    bool TakesRowParts() const override { return true; }
+    bool RowPart(std::int32_t y, std::int32_t x, std::int32_t count,
+                 const std::uint32_t* pixels) override {
+        if (stop_ && stop_->load(std::memory_order_relaxed)) return false;
+        scaler_.AddRowPart(y, x, count, pixels);
+        return true;
+    }
 
 private:
     RowScaler& scaler_;

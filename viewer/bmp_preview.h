@@ -1,8 +1,9 @@
 // A .bmp file's picture scaled into the preview box, read a part at a time:
 // the headers and colour table first, the pixels only when those hold up
-// and no further than the picture takes, each row scaled as it comes. The
-// memory this takes is that of the box and one row of the picture, however
-// large the picture is.
+// and no further than the picture takes, each row scaled as it comes, and an
+// uncompressed row wider than kBmpRowPartPixels a part at a time. The
+// memory this takes is that of the box and one row of an RLE picture, or
+// at most kBmpRowPartPixels of any other, however large the picture is.
 // Portable: no Win32 here.
 #pragma once
 

@@ -79,11 +79,6 @@ Scaled ScaleBmp(FileSource& file, int width, int height, const std::atomic<bool>
 Scaled ScalePng(FileSource& file, int width, int height, const std::atomic<bool>& stop) {
     PngPreview scaled = LoadPngPreview(file, width, height, kMaxBmpPixels, &stop);
     if (scaled.problem == PngProblem::ReadFailed) return {{}, ReadProblem(file.Error())};
-    if (scaled.error == E_OUTOFMEMORY) return {{}, kNoMemory};
-    if (scaled.problem == PngProblem::NoDecoder) {
-        return {{}, std::wstring(PngProblemText(scaled.problem)) + L" (" +
-                        SystemErrorText(static_cast<unsigned long>(scaled.error)) + L")"};
-    }
     if (scaled.problem != PngProblem::None) {
         return {{}, std::wstring(PngProblemText(scaled.problem))};
     }

@@ -1,11 +1,10 @@
 // A .png file's picture scaled into the preview box: its structure checked
-// first (png/png_format), its size against the pixel cap before the
-// system's codec decodes a pixel, then its rows from the codec straight into
-// the scaler, a band at a time.
-// Win32: the codec is the system's.
+// first (png/png_format), its size against the pixel cap before a pixel is
+// decoded, then its rows from the program's own decoder (png/png_decoder)
+// straight into the scaler. The memory this takes is that of the box and a
+// few rows of the picture, however tall it is.
+// Portable: no Win32 here.
 #pragma once
-
-#include <windows.h>
 
 #include <atomic>
 #include <cstddef>
@@ -23,7 +22,6 @@ struct PngPreview {
     // problem is None.
     std::vector<std::uint32_t> pixels;
     PngProblem problem = PngProblem::None;
-    HRESULT error = S_OK;  // the codec's, with BadCompressedData or NoDecoder
 };
 
 // The file's picture scaled to width x height (RowScaler's averages), at

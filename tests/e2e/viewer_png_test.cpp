@@ -1,8 +1,7 @@
 // The picture viewer with .png files: listed only while captures are saved
 // as PNG, sorted among the .bmp files, and shown as their .bmp twins are; a
 // set of broken files, each with its reason; and a hundred files bent from
-// small deflated ones, which reach the system's decoder and never end the
-// program.
+// small deflated ones, which reach the decoder and never end the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,7 +272,7 @@ TEST_F(ViewerPngTest, ABrokenPngSaysWhyAsABrokenBmpDoes) {
          bent(dataAt + dataLength - 1,
               static_cast<std::uint8_t>(good[dataAt + dataLength - 1] ^ 0xff), true),
          P::BadCompressedData},
-        {L"l-half-the-rows.png", shortRows, P::BadCompressedData},
+        {L"l-half-the-rows.png", shortRows, P::MissingPixels},
         {L"m-no-palette.png", noPalette, P::NoPalette},
     };
     for (const auto& c : cases) WriteBytes(directory_.File(c.name), c.bytes);
@@ -371,8 +370,7 @@ TEST_F(ViewerPngTest, AHundredBentPngFilesNeverEndTheProgram) {
         names.emplace_back(name);
         WriteBytes(directory_.File(name), file);
     }
-    EXPECT_GE(checked, 60)
-        << "most of them pass the program's own check and reach the system's decoder";
+    EXPECT_GE(checked, 60) << "most of them pass the program's check and reach its decoder";
     ::DeleteFileW(directory_.File(L"blue.png").c_str());
     ::DeleteFileW(directory_.File(L"magenta.bmp").c_str());
     ::DeleteFileW(directory_.File(L"red16.png").c_str());

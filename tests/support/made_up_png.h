@@ -38,6 +38,17 @@ Bytes File(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
            std::uint8_t colourType, std::span<const std::uint8_t> rows,
            std::span<const std::uint32_t> palette = {});
 
+// A file of one colour whatever its size, small however large: each row's
+// bytes are `rowPattern` repeated (cut where the row ends), the first row
+// unfiltered and the others filtered as the row above, all deflated with
+// fixed codes as literals and copies. With `idatChunks` > 1 that many IDAT
+// chunks come first, all empty but the last. Interlaced, each pass's rows
+// are made so, `rowPattern` then being one pixel's bytes.
+Bytes UniformFile(std::uint32_t width, std::uint32_t height, std::uint8_t bitDepth,
+                  std::uint8_t colourType, std::span<const std::uint8_t> rowPattern,
+                  std::span<const std::uint32_t> palette = {}, std::size_t idatChunks = 1,
+                  bool interlaced = false);
+
 // An 8-bit RGB file of the pixels (0x00RRGGBB, top row first).
 Bytes RgbFile(std::int32_t width, std::int32_t height, std::span<const std::uint32_t> pixels);
 

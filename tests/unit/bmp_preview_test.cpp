@@ -211,5 +211,112 @@ TEST(BmpPreviewTest, APreviewIsTheWholePictureScaled) {
     }
 }
 
+// Records the largest read.
+class LargestRead final : public ByteSource {
+public:
+    explicit LargestRead(const Bytes& bytes) : inner_(bytes) {}
+    std::uint64_t Size() const override { return inner_.Size(); }
+    std::optional<std::size_t> Read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+        largest = std::max(largest, out.size());
+        return inner_.Read(offset, out);
+    }
+    std::size_t largest = 0;
+
+private:
+    MemorySource inner_;
+};
+
+TEST(BmpPreviewTest, RowsWiderThanAPartAreReadAndScaledAPartAtATime) {
+    // 200,001 pixels a row at every uncompressed depth, bottom-up and
+    // top-down: the preview is the whole picture scaled, and no read takes
+    // more than a part of a row.
+    for (std::uint16_t bits : {std::uint16_t{1}, std::uint16_t{4}, std::uint16_t{8},
+                               std::uint16_t{16}, std::uint16_t{24}, std::uint16_t{32}}) {
+        SCOPED_TRACE(bits);
+        constexpr std::int32_t kWidth = 200'001, kHeight = 3;
+        const std::size_t stride = (std::size_t{kWidth} * bits + 31) / 32 * 4;
+        std::vector<std::uint32_t> colours;
+        if (bits <= 8) {
+            for (std::uint32_t c = 0; c < (1u << bits); ++c)
+                colours.push_back(c * 0x030507u & 0xffffff);
+        }
+        Bytes file = MadeUpBmpHeader(kWidth, kHeight, bits, kBiRgb, colours, stride * kHeight);
+        const std::size_t head = file.size();
+        file.resize(head + stride * kHeight);
+        for (std::size_t k = head; k < file.size(); ++k) {
+            file[k] = static_cast<std::uint8_t>((k * 2654435761u) >> 13);
+        }
+        const BmpDecodeResult whole = DecodeBmp(file);
+        ASSERT_TRUE(whole.picture);
+        LargestRead source(file);
+        EXPECT_EQ(LoadBmpPreview(source, kBoxW, kBoxH).pixels,
+                  Resample({whole.picture->pixels.data(), kWidth, kHeight}, kBoxW, kBoxH));
+        EXPECT_LE(source.largest, std::size_t{kBmpRowPartPixels} / 8 * bits);
+    }
+}
+
+TEST(BmpPreviewTest, WideRleRowsAreHeldOnlyAsAWindow) {
+    // 200,001 x 4 in RLE8 and RLE4: runs, stored runs and moves right that
+    // cross the window's edge, a row left early, a move up past a row, and
+    // the end before the last row; against the whole picture scaled.
+    constexpr std::int32_t kWidth = 200'001, kHeight = 4;
+    std::vector<std::uint32_t> colours;
+    for (std::uint32_t c = 0; c < 16; ++c) colours.push_back(c * 0x0f0b07u & 0xffffff);
+    for (std::uint32_t compression : {kBiRle8, kBiRle4}) {
+        SCOPED_TRACE(compression);
+        Bytes stream;
+        std::uint32_t seed = 1;
+        const auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        for (int row = 0; row < 3; ++row) {
+            // Row 1 is left early; after row 2 a move up skips row 3.
+            const std::int64_t upTo = row == 1 ? 70'000 : kWidth;
+            std::int64_t x = 0;
+            while (x + 300 < upTo) {
+                switch (next() % 3) {
+                    case 0: {
+                        const auto n = static_cast<std::uint8_t>(1 + next() % 255);
+                        stream.insert(stream.end(), {n, static_cast<std::uint8_t>(next() % 16)});
+                        x += n;
+                        break;
+                    }
+                    case 1: {
+                        const auto n = static_cast<std::uint8_t>(3 + next() % 200);
+                        stream.insert(stream.end(), {0, n});
+                        const std::size_t bytes = compression == kBiRle8 ? n : (n + 1u) / 2;
+                        for (std::size_t k = 0; k < bytes; ++k) {
+                            stream.push_back(static_cast<std::uint8_t>(
+                                compression == kBiRle8 ? next() % 16 : next() & 0xff));
+                        }
+                        if (bytes % 2 != 0) stream.push_back(0);
+                        x += n;
+                        break;
+                    }
+                    default: {
+                        const auto right = static_cast<std::uint8_t>(next() % 256);
+                        stream.insert(stream.end(), {0, 2, right, 0});
+                        x += right;
+                        break;
+                    }
+                }
+            }
+            if (row == 2) {
+                stream.insert(stream.end(), {0, 2, 0, 1});  // up a row, the same column
+            }
+            stream.insert(stream.end(), {0, 0});
+        }
+        stream.insert(stream.end(), {0, 1});
+        Bytes file = MadeUpBmpHeader(kWidth, kHeight, compression == kBiRle8 ? 8 : 4, compression,
+                                     colours, stream.size());
+        file.insert(file.end(), stream.begin(), stream.end());
+        const BmpDecodeResult whole = DecodeBmp(file);
+        ASSERT_TRUE(whole.picture);
+        MemorySource source(file);
+        for (const auto& [w, h] : {std::pair{kBoxW, kBoxH}, std::pair{1, 1}, std::pair{777, 3}}) {
+            EXPECT_EQ(LoadBmpPreview(source, w, h).pixels,
+                      Resample({whole.picture->pixels.data(), kWidth, kHeight}, w, h));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace glint

@@ -373,8 +373,8 @@ TEST(PngFormat, TheCrcIsTheFormats) {
 }
 
 TEST(PngFormat, EveryProblemHasAText) {
-    for (int p = static_cast<int>(PngProblem::Empty); p <= static_cast<int>(PngProblem::NoDecoder);
-         ++p) {
+    for (int p = static_cast<int>(PngProblem::Empty);
+         p <= static_cast<int>(PngProblem::InterlacedTooLarge); ++p) {
         EXPECT_FALSE(PngProblemText(static_cast<PngProblem>(p)).empty()) << p;
     }
     EXPECT_TRUE(PngProblemText(PngProblem::None).empty());

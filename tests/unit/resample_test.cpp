@@ -264,6 +264,37 @@ TEST(ResampleTest, RowsInAnyOrderAndRunsGiveTheSamePicture) {
     }
 }
 
+TEST(ResampleTest, RowsInPartsGiveTheWholeRowsPicture) {
+    // Parts of every size from one pixel to more than the row, shrinking
+    // and enlarging the width, each against the rows given whole.
+    std::mt19937 random(99);
+    const struct {
+        std::int32_t w, h, boxW, boxH;
+    } sizes[] = {{1000, 5, 37, 3}, {1000, 5, 999, 7}, {30, 40, 320, 240}, {70001, 2, 320, 240}};
+    for (const auto& z : sizes) {
+        std::vector<std::uint32_t> source(static_cast<std::size_t>(z.w) *
+                                          static_cast<std::size_t>(z.h));
+        for (std::uint32_t& p : source)
+            p = random() % 3 == 0 ? 0 : static_cast<std::uint32_t>(random());
+        const auto whole = Resample({source.data(), z.w, z.h}, z.boxW, z.boxH);
+        for (std::int32_t part : {1, 7, 4096, z.w}) {
+            SCOPED_TRACE(testing::Message() << z.w << "x" << z.h << " in parts of " << part);
+            auto scaler = RowScaler::Make(z.w, z.h, z.boxW, z.boxH);
+            ASSERT_TRUE(scaler);
+            for (std::int32_t y = 0; y < z.h; ++y) {
+                for (std::int32_t x = 0; x < z.w; x += part) {
+                    scaler->AddRowPart(
+                        y, x, std::min(part, z.w - x),
+                        source.data() +
+                            static_cast<std::size_t>(y) * static_cast<std::size_t>(z.w) +
+                            static_cast<std::size_t>(x));
+                }
+            }
+            EXPECT_EQ(scaler->Finish(), whole);
+        }
+    }
+}
+
 TEST(ResampleTest, TheVectorLoopsGiveThePlainLoopsPixels) {
     std::mt19937 random(12345);
     for (int round = 0; round < 200; ++round) {
