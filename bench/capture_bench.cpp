@@ -76,19 +76,6 @@ bool AnyUnfinished(const std::vector<CaptureTrace>& traces) {
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 
 // In front with the keyboard, on the screen and painted.
-// In front with the keyboard, on the screen and painted; false when it
-// could not be had within 5 s.
-bool Front(HWND window) {
-    // Asked again until it holds: the last capture's window, restored, may
-    // take the front back a moment after the ask.
-    return e2e::WaitFor(
-        [&] {
-            if (::GetForegroundWindow() != window) ::SetForegroundWindow(window);
-            return ::GetForegroundWindow() == window && BackAndPainted(window);
-        },
-        5s);
-}
-
 void MoveTo(HWND window, int x, int y) {
     ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     e2e::WaitFor([&] { return BackAndPainted(window); });
@@ -134,17 +121,23 @@ int CaptureBench() {
     std::vector<CaptureTrace> ours, plain, waiting;
     int notInFront = 0;
     for (int round = 1; round <= kRounds; ++round) {
-        notInFront += !Front(glint.main());
+        notInFront += !BringToFront(glint.main());
         ours.push_back(TraceCapture(glint.main(), click, glintFile(round), glintSize));
-        notInFront += !Front(floor.hwnd());
+        notInFront += !BringToFront(floor.hwnd());
         plain.push_back(TraceCapture(floor.hwnd(), command(kFloorPlain), floorFile(), floorSize));
-        notInFront += !Front(floor.hwnd());
+        notInFront += !BringToFront(floor.hwnd());
         waiting.push_back(
             TraceCapture(floor.hwnd(), command(kFloorWaiting), floorFile(), floorSize));
     }
     const std::vector<FloorSteps> plainSteps = floor.TakeSteps(work.path(), kFloorPlain, plain);
     const std::vector<FloorSteps> waitingSteps =
         floor.TakeSteps(work.path(), kFloorWaiting, waiting);
+
+    // Where Glint's time goes, by breakpoints; not among the timed captures.
+    int nextGlint = kRounds + 1;  // Glint's counter goes on
+    PrintProgramSteps(
+        glint.pid(), glint.main(), click, [&] { return glintFile(nextGlint++); }, glintSize,
+        kRounds, Median(Totals(ours)));
 
     // The hotkey with nothing of either program over the rectangle: both
     // windows beside it, another program's window in front with the keyboard.
@@ -156,14 +149,14 @@ int CaptureBench() {
     std::vector<CaptureTrace> hotkey, inPlace;
     {
         const GameStandIn game;
-        for (int round = kRounds + 1; round <= 2 * kRounds; ++round) {
+        for (int round = 0; round < kRounds; ++round) {
             game.Front();
             hotkey.push_back(TraceCapture(
                 glint.main(),
                 [] {
                     e2e::PressKeys({VK_CONTROL, VK_SHIFT, VK_F12});
                 },
-                glintFile(round), glintSize));
+                glintFile(nextGlint++), glintSize));
             game.Front();
             inPlace.push_back(TraceCapture(
                 floorWindow,
@@ -215,7 +208,7 @@ int CaptureBench() {
     auto waits = [&](const char* when) {
         std::vector<CaptureTrace> traces;
         for (int round = 0; round < kRounds; ++round) {
-            static_cast<void>(Front(floorWindow));
+            static_cast<void>(BringToFront(floorWindow));
             traces.push_back(
                 TraceCapture(floorWindow, command(kFloorWaiting), floorFile(), floorSize));
         }

@@ -128,6 +128,17 @@ CaptureTrace TraceCapture(HWND window, const std::function<void()>& press, const
     }
 }
 
+bool BringToFront(HWND window) {
+    // Asked again until it holds: the last capture's window, restored, may
+    // take the front back a moment after the ask.
+    return e2e::WaitFor(
+        [&] {
+            if (::GetForegroundWindow() != window) ::SetForegroundWindow(window);
+            return ::GetForegroundWindow() == window && BackAndPainted(window);
+        },
+        std::chrono::seconds(5));
+}
+
 FloorProgram::FloorProgram(const std::wstring& directory) {
     const std::wstring exe = e2e::ProgramDirectory() + L"\\capture_floor.exe";
     std::wstring commandLine = L"\"" + exe + L"\"";

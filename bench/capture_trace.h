@@ -52,6 +52,10 @@ struct CaptureTrace {
 CaptureTrace TraceCapture(HWND window, const std::function<void()>& press, const std::wstring& file,
                           std::uintmax_t size);
 
+// In front with the keyboard, on the screen and painted; false when it
+// could not be had within 5 s.
+bool BringToFront(HWND window);
+
 // The floor program's own account of one capture (see capture_floor.cpp), in
 // milliseconds from the driver's press; -1 for a step its command leaves out.
 struct FloorSteps {
@@ -93,5 +97,13 @@ void PrintOutsideSplit(const char* title, const std::vector<const char*>& names,
                        const std::vector<const std::vector<CaptureTrace>*>& sides);
 void PrintFloorSplit(const char* title, const std::vector<FloorSteps>& steps,
                      const std::vector<CaptureTrace>& traces);
+
+// Takes `rounds` more button captures (`press`, into the files `nextFile`
+// names) with breakpoints in the program at the calls that end its steps,
+// and prints where their time went; `timedMedian` is the same capture's
+// median without them, for what the breakpoints cost (program_steps.cpp).
+void PrintProgramSteps(DWORD processId, HWND window, const std::function<void()>& press,
+                       const std::function<std::wstring()>& nextFile, std::uintmax_t size,
+                       int rounds, double timedMedian);
 
 }  // namespace bench
