@@ -133,17 +133,13 @@ int CaptureBench() {
     const std::vector<FloorSteps> waitingSteps =
         floor.TakeSteps(work.path(), kFloorWaiting, waiting);
 
-    // Where Glint's time goes, by breakpoints; not among the timed captures.
     int nextGlint = kRounds + 1;  // Glint's counter goes on
-    PrintProgramSteps(
-        glint.pid(), glint.main(), click, [&] { return glintFile(nextGlint++); }, glintSize,
-        kRounds, Median(Totals(ours)));
-
     // The hotkey with nothing of either program over the rectangle: both
     // windows beside it, another program's window in front with the keyboard.
     const HWND floorWindow = floor.hwnd();
-    RECT floorPlace{};
+    RECT floorPlace{}, glintPlace{};
     ::GetWindowRect(floorWindow, &floorPlace);
+    ::GetWindowRect(glint.main(), &glintPlace);
     MoveTo(glint.main(), 700, 560);
     MoveTo(floorWindow, 380, 600);
     std::vector<CaptureTrace> hotkey, inPlace;
@@ -169,7 +165,7 @@ int CaptureBench() {
     const std::vector<FloorSteps> inPlaceSteps =
         floor.TakeSteps(work.path(), kFloorInPlace, inPlace);
     MoveTo(floorWindow, floorPlace.left, floorPlace.top);
-    e2e::settings::Clear();
+    MoveTo(glint.main(), glintPlace.left, glintPlace.top);
 
     if (notInFront) {
         std::printf("note: %d of the button's presses came with the window not in front\n",
@@ -202,6 +198,12 @@ int CaptureBench() {
     PrintFloorSplit("floor with the program's wait", waitingSteps, waiting);
     PrintOutsideSplit("hotkey capture", {"Glint", "hotkey floor"}, {&hotkey, &inPlace});
     PrintFloorSplit("hotkey floor", inPlaceSteps, inPlace);
+
+    // Where Glint's time goes, by breakpoints; not among the timed captures.
+    PrintProgramSteps(
+        glint.pid(), glint.main(), click, [&] { return glintFile(nextGlint++); }, glintSize,
+        kRounds, g);
+    e2e::settings::Clear();
 
     // The wait alone, timed by the floor program running the program's own
     // wait: at rest, then with twice as many busy threads as cores.
