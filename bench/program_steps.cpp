@@ -21,7 +21,14 @@ namespace bench {
 
 namespace {
 
-enum Call : std::size_t { kShowWindow, kAskUnderneath, kRound, kOpenClipboard, kCloseClipboard };
+enum Call : std::size_t {
+    kTransitions,
+    kShowWindow,
+    kAskUnderneath,
+    kRound,
+    kOpenClipboard,
+    kCloseClipboard
+};
 
 struct Hit {
     std::size_t call;
@@ -29,11 +36,14 @@ struct Hit {
 };
 
 // The calls that end the steps, in the order a capture makes them: the
-// minimise asked, the first message to the windows underneath, the wait's
-// first round (after the program's own messages), the grab's clipboard
-// opened and closed, the read-back's closed, the restore asked.
-constexpr Call kEnds[] = {kShowWindow,     kAskUnderneath,  kRound,     kOpenClipboard,
-                          kCloseClipboard, kCloseClipboard, kShowWindow};
+// window's animations switched off as it starts to leave, the minimise asked,
+// the first message to the windows underneath, the wait's first round (after
+// the program's own messages), the grab's clipboard opened and closed, the
+// read-back's closed, the restore asked. The window is seen back and painted
+// while the restore's call still runs: its return, when the animations are
+// switched on again, is told apart.
+constexpr Call kEnds[] = {kTransitions,   kShowWindow,     kAskUnderneath,  kRound,
+                          kOpenClipboard, kCloseClipboard, kCloseClipboard, kShowWindow};
 constexpr std::size_t kSteps = std::size(kEnds) + 1;  // the last ends seen back and painted
 
 // Each step of one capture: its milliseconds, and how many stops fell in it
@@ -42,6 +52,7 @@ constexpr std::size_t kSteps = std::size(kEnds) + 1;  // the last ends seen back
 struct ProgramSteps {
     std::array<double, kSteps> ms{};
     std::array<double, kSteps> stops{};
+    double restoreCall = -1;  // the restore asked to its call returned
     std::size_t hits = 0;
 };
 
@@ -54,6 +65,7 @@ ProgramSteps StepsOf(const std::vector<Hit>& hits, std::size_t begin, std::size_
     double before = 0;  // the press
     std::size_t from = begin;
     bool first = true;
+    auto msOf = [&](std::size_t i) { return TicksToMs(hits[i].at - trace.pressed); };
     for (std::size_t step = 0; step < kSteps; ++step) {
         std::size_t i = end;
         double at = trace.back;
@@ -61,17 +73,25 @@ ProgramSteps StepsOf(const std::vector<Hit>& hits, std::size_t begin, std::size_
             // Past the last end found: two ends may be the same call.
             i = from + (first ? 0 : 1);
             while (i < end && hits[i].call != kEnds[step]) ++i;
-            at = i < end ? TicksToMs(hits[i].at - trace.pressed) : -1.0;
+            at = i < end ? msOf(i) : -1.0;
+        } else {
+            // The last step ends where the window is seen back, before the
+            // restore's call returns.
+            while (i > from && msOf(i - 1) >= at) --i;
         }
         if (before >= 0 && at >= 0) {
             s.ms[step] = at - before;
             s.stops[step] = static_cast<double>(i - from);
         }
-        if (at < 0) break;
+        if (at < 0) return s;
         before = at;
-        from = i;
+        if (step + 1 < kSteps) from = i;
         first = false;
     }
+    // Every end found: `from` is the restore's hit.
+    std::size_t i = from + 1;
+    while (i < end && hits[i].call != kTransitions) ++i;
+    if (i < end) s.restoreCall = msOf(i) - msOf(from);
     return s;
 }
 
@@ -90,7 +110,8 @@ void PrintProgramSteps(DWORD processId, HWND window, const std::function<void()>
                        const std::function<std::wstring()>& nextFile, std::uintmax_t size,
                        int rounds, double timedMedian) {
     e2e::CallLog<Hit> log(processId,
-                          {{L"user32.dll", "ShowWindow"},
+                          {{L"dwmapi.dll", "DwmSetWindowAttribute"},
+                           {L"user32.dll", "ShowWindow"},
                            {L"user32.dll", "SendNotifyMessageW"},
                            {L"user32.dll", "SendMessageTimeoutW"},
                            {L"user32.dll", "OpenClipboard"},
@@ -133,14 +154,15 @@ void PrintProgramSteps(DWORD processId, HWND window, const std::function<void()>
         rounds, stops, watched, timedMedian, perStop);
     std::printf("  %-72s %14s %6s %10s\n", "", "median (of)", "stops", "less them");
     static const char* const names[kSteps] = {
-        "press to the minimise asked (the press, the preparation, the window's pixels)",
+        "press to the window's leaving begun (the click, preparation, its pixels)",
+        "the window's animations switched off, to the minimise asked",
         "the minimise, and the windows underneath found",
         "their first message sent, and the program's own messages run",
         "the wait, the grab and its check",
         "onto the clipboard",
         "the read-back",
         "the picture handed to the save and the thumbnail",
-        "the restore and the window's repaint, to seen back and painted",
+        "the restore asked, to seen back and painted",
     };
     for (std::size_t step = 0; step < kSteps; ++step) {
         std::vector<double> ms, inIt;
@@ -158,7 +180,13 @@ void PrintProgramSteps(DWORD processId, HWND window, const std::function<void()>
         std::printf("  %-72s %8.2f (%3zu) %6.0f %10.2f\n", names[step], median, seen, stopsIn,
                     median - stopsIn * perStop);
     }
-    std::vector<double> saved;
+    std::vector<double> restoreCalls, saved;
+    for (const ProgramSteps& s : steps) restoreCalls.push_back(s.restoreCall);
+    std::size_t seen = 0;
+    const double restoreCall = MedianOfSeen(restoreCalls, seen);
+    std::printf("  %-72s %8.2f (%3zu) %6d %10.2f\n",
+                "the restore's call, asked to returned (seen back while it runs)", restoreCall,
+                seen, 1, restoreCall - perStop);
     for (const CaptureTrace& t : traces) saved.push_back(t.saved);
     std::printf("  %-72s %8.2f\n", "press to the file complete", Median(saved));
 }
