@@ -55,6 +55,10 @@ struct Steps {
     bool boundReached = false;
 };
 
+// Room for the accounts a benchmark asks for, made at the start, so the
+// floor's memory grows only by Wine's own while captures run; accounts past
+// it (the endurance run's thousand captures go on beyond it) are not kept.
+constexpr std::size_t kMostSteps = 512;
 std::vector<Steps> gSteps;
 int gCount = 0;
 
@@ -143,7 +147,7 @@ void Capture(HWND hwnd, WPARAM command) {
         ::ShowWindow(hwnd, SW_RESTORE);
         steps.restored = Now();
     }
-    gSteps.push_back(steps);
+    if (gSteps.size() < kMostSteps) gSteps.push_back(steps);
 }
 
 // One line a capture: the command, the step ends in ticks, the wait's own
@@ -194,6 +198,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
                       hwnd, reinterpret_cast<HMENU>(kPlain), instance, nullptr);
     ::CreateWindowExW(0, L"BUTTON", L"Wait", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 69, 4, 61, 45,
                       hwnd, reinterpret_cast<HMENU>(kWaiting), instance, nullptr);
+    gSteps.reserve(kMostSteps);
     ::RegisterHotKey(hwnd, kHotkeyId, MOD_CONTROL | MOD_SHIFT | MOD_NOREPEAT, VK_F11);
     ::ShowWindow(hwnd, show);
     return glint::RunMessageLoop();
