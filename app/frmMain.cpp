@@ -46,9 +46,7 @@ constexpr bool IdsAreUnique(const Row (&rows)[N]) {
 }
 
 // The value the start with Windows is kept in: its command line.
-std::wstring StartWithWindowsValue() {
-    return ReadSetting(kRunKey, kRunValueName, L"");
-}
+std::wstring StartWithWindowsValue() { return ReadSetting(kRunKey, kRunValueName, L""); }
 
 // The full path of Glint.exe, however long.
 std::wstring ProgramPath() {
@@ -169,8 +167,7 @@ bool frmMain::Create() {
 void frmMain::Form_Load() {
     Image2.SetPicture(LoadGifResource(IDR_TILE_GIF));
     txtPix.SetText(ReadSetting(kSettings, kKeyLastCaption, kDefaultCaption));
-    lblSaveType.SetCaption(
-        ReadSetting(kSettings, kKeyLastSaveType, kDefaultSaveType));
+    lblSaveType.SetCaption(ReadSetting(kSettings, kKeyLastSaveType, kDefaultSaveType));
     capture_.ReadCaptureArea();
     ShowCaptureArea();
     capture_.ReadSaveFormat();
@@ -200,8 +197,10 @@ bool frmMain::CapturesFolderEntered() {
 
 void frmMain::Command2_Click() {
     if (!CapturesFolderEntered()) {
-        ShowError(hwnd(), L"Nothing is captured until the folder the captures are to go to, " +
-                              awaitedFolder_ + L", is there.", ERROR_PATH_NOT_FOUND);
+        ShowError(hwnd(),
+                  L"Nothing is captured until the folder the captures are to go to, " +
+                      awaitedFolder_ + L", is there.",
+                  ERROR_PATH_NOT_FOUND);
         return;
     }
     capture_.Press(CaptureCommand::Start::Button);
@@ -247,8 +246,7 @@ void frmMain::ShowSaveFormat() {
 }
 
 void frmMain::mnuToolExit_Click() {
-    const unsigned long captionError =
-        WriteSetting(kSettings, kKeyLastCaption, txtPix.Text());
+    const unsigned long captionError = WriteSetting(kSettings, kKeyLastCaption, txtPix.Text());
     const unsigned long saveTypeError =
         WriteSetting(kSettings, kKeyLastSaveType, lblSaveType.Caption());
     if (captionError || saveTypeError) {
@@ -355,8 +353,7 @@ void frmMain::mnuOptionsSound_Click() {
 void frmMain::mnuOptionsNotificationArea_Click() {
     const bool on = !notificationArea_->Wanted();
     if (const unsigned long error = notificationArea_->Choose(on)) {
-        ShowError(hwnd(), L"The notification area setting holds for now, but could not be saved "
-                          L"for the next start.", error);
+        ShowError(hwnd(), NotStoredText(L"The notification area setting", L"holds for now"), error);
     }
     ShowPlaceChecks();
 }
@@ -371,14 +368,14 @@ void frmMain::mnuOptionsStartWithWindows_Click() {
         const std::wstring folder = CurrentFolder();
         error = program.empty() || folder.empty()
                     ? ERROR_PATH_NOT_FOUND
-                    : WriteSetting(kRunKey, kRunValueName,
-                                   StartCommandLine(program, folder));
+                    : WriteSetting(kRunKey, kRunValueName, StartCommandLine(program, folder));
     } else {
         error = DeleteSetting(kRunKey, kRunValueName);
     }
     if (error) {
-        ShowError(hwnd(), on ? L"The program could not be set to start with Windows."
-                             : L"The start with Windows could not be turned off.",
+        ShowError(hwnd(),
+                  on ? L"The program could not be set to start with Windows."
+                     : L"The start with Windows could not be turned off.",
                   error);
     }
     ShowPlaceChecks();
@@ -400,9 +397,8 @@ void frmMain::ShowIconMenu() {
     std::vector<MenuRowLook> looks;
     for (const Row& row : IconMenuRows()) looks.push_back({row.kind, row.caption, row.id});
     const bool hidden = notificationArea_->WindowHidden();
-    unique_hmenu menu = BuildPopupMenu(looks, [hidden](UINT id) {
-        return id != (hidden ? kMnuIconHide : kMnuIconShow);
-    });
+    unique_hmenu menu = BuildPopupMenu(
+        looks, [hidden](UINT id) { return id != (hidden ? kMnuIconHide : kMnuIconShow); });
     if (!menu) return;
     POINT at{};
     ::GetCursorPos(&at);

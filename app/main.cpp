@@ -26,16 +26,17 @@ std::wstring EnterCapturesFolder(const std::wstring& folder) {
         ::CreateDirectoryW(folder.c_str(), nullptr) && ::SetCurrentDirectoryW(folder.c_str())) {
         return {};
     }
-    return L"The folder the captures are to go to, " + folder +
-           L", cannot be opened: " + glint::SystemErrorText(error) +
+    return L"The folder the captures are to go to, " + folder + L", cannot be opened: " +
+           glint::SystemErrorText(error) +
            L" Make the folder, or choose Start with Windows again in the Options menu from the "
            L"folder the captures should go to.";
 }
 
 std::wstring UnknownSwitchesText(const std::vector<std::wstring>& unknown) {
     if (unknown.empty()) return {};
-    std::wstring text = L"These words on the command line mean nothing to the program and were "
-                        L"left out:";
+    std::wstring text =
+        L"These words on the command line mean nothing to the program and were "
+        L"left out:";
     for (const std::wstring& word : unknown) text += L" " + word;
     return text;
 }

@@ -39,7 +39,8 @@ BOOL CALLBACK FindHiddenCopy(HWND hwnd, LPARAM lParam) {
     if (::IsWindowVisible(hwnd) || !::GetPropW(hwnd, kHiddenProperty)) return TRUE;
     wchar_t name[64] = {};
     wchar_t caption[128] = {};
-    if (!::GetClassNameW(hwnd, name, 64) || std::wstring_view(name) != search.className) return TRUE;
+    if (!::GetClassNameW(hwnd, name, 64) || std::wstring_view(name) != search.className)
+        return TRUE;
     ::GetWindowTextW(hwnd, caption, 128);
     if (std::wstring_view(caption) != search.caption) return TRUE;
     search.found = hwnd;
@@ -53,7 +54,8 @@ NotificationArea::NotificationArea(Form& window)
 
 void NotificationArea::ReadSetting() {
     wanted_ = NotificationAreaFromSetting(
-        glint::ReadSetting(SettingsPlace{kApplicationTitle, kSettingsSection}, kKeyNotificationArea, kNotificationAreaOff));
+        glint::ReadSetting(SettingsPlace{kApplicationTitle, kSettingsSection}, kKeyNotificationArea,
+                           kNotificationAreaOff));
 }
 
 unsigned long NotificationArea::Choose(bool on) {

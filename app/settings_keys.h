@@ -23,7 +23,9 @@ inline constexpr std::wstring_view kDefaultSaveType = L"Incremental";
 inline constexpr std::wstring_view kKeyNotificationArea = L"NotificationArea";
 inline constexpr std::wstring_view kNotificationAreaOn = L"On";
 inline constexpr std::wstring_view kNotificationAreaOff = L"Off";
-inline bool NotificationAreaFromSetting(std::wstring_view text) { return text == kNotificationAreaOn; }
+inline bool NotificationAreaFromSetting(std::wstring_view text) {
+    return text == kNotificationAreaOn;
+}
 
 // The capture hotkey's values (CaptureHotkey, CaptureHotkeyTaken) belong to
 // the capture command: capture/hotkey/hotkey_text.h; so does the sound of

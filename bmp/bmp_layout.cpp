@@ -8,10 +8,10 @@ namespace glint {
 
 namespace {
 
-constexpr std::size_t kCoreHeaderSize = 12;      // OS/2 1.x BITMAPCOREHEADER
-constexpr std::size_t kOs2ShortestHeader = 16;   // OS/2 2.x, cut after the bit count
-constexpr std::size_t kOs2HeaderSize = 64;       // OS/2 2.x BITMAPINFOHEADER2, in full
-constexpr std::size_t kInfoHeaderSize = 40;      // BITMAPINFOHEADER
+constexpr std::size_t kCoreHeaderSize = 12;     // OS/2 1.x BITMAPCOREHEADER
+constexpr std::size_t kOs2ShortestHeader = 16;  // OS/2 2.x, cut after the bit count
+constexpr std::size_t kOs2HeaderSize = 64;      // OS/2 2.x BITMAPINFOHEADER2, in full
+constexpr std::size_t kInfoHeaderSize = 40;     // BITMAPINFOHEADER
 constexpr std::size_t kMasksAt = kBmpFileHeaderSize + kInfoHeaderSize;
 
 // The Windows headers: 40, 52 and 56 (V2 and V3: RGB and RGBA masks), 108
@@ -27,7 +27,8 @@ bool IsOs2HeaderSize(std::size_t size) {
 }
 
 // A 32-bit field of the info header, the bytes past the header's end zero.
-std::uint32_t HeaderField(std::span<const std::uint8_t> head, std::size_t at, std::size_t headerEnd) {
+std::uint32_t HeaderField(std::span<const std::uint8_t> head, std::size_t at,
+                          std::size_t headerEnd) {
     std::uint32_t value = 0;
     for (std::size_t k = 0; k < 4 && at + k < headerEnd; ++k) {
         value |= std::uint32_t{head[at + k]} << (8 * k);

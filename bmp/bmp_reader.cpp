@@ -199,18 +199,22 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
     std::vector<std::uint8_t> chunk(rowsPerChunk * layout.stride);
     std::vector<std::uint32_t> row(width);
     for (std::int64_t first = 0; first < layout.height;) {
-        const std::int64_t rows = std::min<std::int64_t>(static_cast<std::int64_t>(rowsPerChunk),
-                                                         layout.height - first);
+        const std::int64_t rows =
+            std::min<std::int64_t>(static_cast<std::int64_t>(rowsPerChunk), layout.height - first);
         // The last row's padding is often left off; nothing of it is read.
-        const std::uint64_t wanted = static_cast<std::uint64_t>(rows - 1) * layout.stride + rowBytes;
-        const std::uint64_t at = layout.pixelOffset + static_cast<std::uint64_t>(first) * layout.stride;
-        const auto got = ReadFully(file, at, std::span(chunk.data(), static_cast<std::size_t>(wanted)));
+        const std::uint64_t wanted =
+            static_cast<std::uint64_t>(rows - 1) * layout.stride + rowBytes;
+        const std::uint64_t at =
+            layout.pixelOffset + static_cast<std::uint64_t>(first) * layout.stride;
+        const auto got =
+            ReadFully(file, at, std::span(chunk.data(), static_cast<std::size_t>(wanted)));
         if (!got) return BmpProblem::ReadFailed;
         if (*got < wanted) return BmpProblem::Truncated;  // shorter than when it was opened
         for (std::int64_t k = 0; k < rows; ++k) {
             decode(chunk.data() + static_cast<std::size_t>(k) * layout.stride, row.data(),
                    layout.width);
-            if (!sink.Rows(PictureRow(layout, first + k, 1), 1, row.data())) return BmpProblem::Stopped;
+            if (!sink.Rows(PictureRow(layout, first + k, 1), 1, row.data()))
+                return BmpProblem::Stopped;
         }
         first += rows;
     }
@@ -223,7 +227,8 @@ BmpProblem DecodeUncompressed(ByteSource& file, const BmpHeader& header, BmpRowS
 // The RLE stream, read from the file a chunk at a time.
 class StreamReader {
 public:
-    StreamReader(ByteSource& file, std::uint64_t from) : file_(file), next_(from), buffer_(64 * 1024) {}
+    StreamReader(ByteSource& file, std::uint64_t from)
+        : file_(file), next_(from), buffer_(64 * 1024) {}
 
     // Whether `count` bytes (at most 1 KB) are there to take; false when the
     // file ends first or reading failed.
@@ -414,8 +419,9 @@ public:
     bool Rows(std::int32_t top, std::int32_t count, const std::uint32_t* row) override {
         const auto width = static_cast<std::size_t>(picture_.width);
         for (std::int32_t k = 0; k < count; ++k) {
-            std::copy_n(row, width, picture_.pixels.begin() +
-                                        static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top + k) * width));
+            std::copy_n(row, width,
+                        picture_.pixels.begin() +
+                            static_cast<std::ptrdiff_t>(static_cast<std::size_t>(top + k) * width));
         }
         return true;
     }
@@ -436,7 +442,8 @@ BmpProblem ReadBmpHeader(ByteSource& file, std::size_t maxPixels, BmpHeader& hea
     // A file that shrank since it was opened is as long as what came.
     const std::uint64_t length = *got < wanted ? *got : size;
     const std::span<const std::uint8_t> bytes(head.data(), *got);
-    if (BmpProblem p = ReadBmpLayout(bytes, length, maxPixels, header.layout); p != BmpProblem::None) {
+    if (BmpProblem p = ReadBmpLayout(bytes, length, maxPixels, header.layout);
+        p != BmpProblem::None) {
         return p;
     }
     header.palette = ReadPalette(bytes, header.layout);

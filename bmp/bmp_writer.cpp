@@ -56,8 +56,7 @@ std::vector<std::uint8_t> EncodeBmpHeader(const DibDescription& dib) {
     if (!HasValidLayout(dib)) return {};
     const std::size_t stride = DibStride(dib.width, dib.bitsPerPixel);
     const std::size_t imageSize = stride * static_cast<std::size_t>(dib.height);
-    const std::size_t extra =
-        dib.compression == kBiBitfields ? 3 * 4 : dib.colourTable.size() * 4;
+    const std::size_t extra = dib.compression == kBiBitfields ? 3 * 4 : dib.colourTable.size() * 4;
     const std::size_t pixelOffset = kBmpFileHeaderSize + kInfoHeaderSize + extra;
     const std::size_t fileSize = pixelOffset + imageSize;
     if (fileSize > std::numeric_limits<std::uint32_t>::max()) return {};

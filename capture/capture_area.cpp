@@ -22,10 +22,9 @@ std::optional<CaptureArea> ClipToMonitors(const ScreenRect& window,
     bool any = false;
     ScreenRect bound{};
     for (const ScreenRect& monitor : monitors) {
-        const ScreenRect overlap{std::max(window.left, monitor.left),
-                                 std::max(window.top, monitor.top),
-                                 std::min(window.right, monitor.right),
-                                 std::min(window.bottom, monitor.bottom)};
+        const ScreenRect overlap{
+            std::max(window.left, monitor.left), std::max(window.top, monitor.top),
+            std::min(window.right, monitor.right), std::min(window.bottom, monitor.bottom)};
         if (overlap.left >= overlap.right || overlap.top >= overlap.bottom) continue;
         if (!any) {
             bound = overlap;
@@ -43,7 +42,8 @@ std::optional<CaptureArea> ClipToMonitors(const ScreenRect& window,
                           std::clamp(bound.bottom, kLow, kHigh)};
     if (kept.left >= kept.right || kept.top >= kept.bottom) return std::nullopt;
     return CaptureArea{static_cast<std::int16_t>(kept.left), static_cast<std::int16_t>(kept.top),
-                       static_cast<std::int16_t>(kept.right), static_cast<std::int16_t>(kept.bottom)};
+                       static_cast<std::int16_t>(kept.right),
+                       static_cast<std::int16_t>(kept.bottom)};
 }
 
 }  // namespace glint

@@ -6,8 +6,8 @@
 #include "capture/capture_naming.h"
 #include "capture/capture_offscreen.h"
 #include "capture/captures_folder.h"
-#include "capture/save/save_queue.h"
 #include "capture/repaint_wait.h"
+#include "capture/save/save_queue.h"
 #include "capture/screen_grab.h"
 #include "platform/application.h"
 #include "platform/dpi_scope.h"
@@ -98,7 +98,8 @@ void CaptureCommand::CaptureOnce(const Pressed& pressed) {
 }
 
 GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
-    if (areaChoice_ == CaptureAreaChoice::TopLeft) return GameWindowArea{CaptureStep::None, kTopLeftArea};
+    if (areaChoice_ == CaptureAreaChoice::TopLeft)
+        return GameWindowArea{CaptureStep::None, kTopLeftArea};
     // Physical pixels on every monitor, as the grab takes them.
     const PerMonitorDpiScope physicalPixels;
     // By the hotkey the game is the window in front at the press; by the
@@ -121,7 +122,7 @@ GameWindowArea CaptureCommand::AreaFor(const Pressed& pressed) const {
 }
 
 std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& area,
-                                                         CaptureRun& run) {
+                                                          CaptureRun& run) {
     run.save = saves_.Prepare(controls_.prefix.Text());
     const bool keepFront = run.keepFront;
     std::optional<UncoveredArea> uncovered;
@@ -153,8 +154,8 @@ std::optional<CaptureProblem> CaptureCommand::TakeCapture(const CaptureArea& are
 }
 
 std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& area,
-                                                         const UncoveredArea* uncovered,
-                                                         CaptureRun& run) {
+                                                          const UncoveredArea* uncovered,
+                                                          CaptureRun& run) {
     const GrabResult grab = CaptureRegion(area, window_.hwnd(), uncovered);
     if (grab.failed != CaptureStep::None) {
         CaptureProblem problem;
@@ -241,8 +242,8 @@ void CaptureCommand::ToggleSaveType() {
 }
 
 void CaptureCommand::ReadCaptureArea() {
-    areaChoice_ = CaptureAreaFromSetting(ReadSetting(settings_,
-                                                     kKeyCaptureArea, kCaptureAreaTopLeftText));
+    areaChoice_ =
+        CaptureAreaFromSetting(ReadSetting(settings_, kKeyCaptureArea, kCaptureAreaTopLeftText));
 }
 
 void CaptureCommand::FinishSaves() {
@@ -251,23 +252,25 @@ void CaptureCommand::FinishSaves() {
 }
 
 void CaptureCommand::ReadSaveFormat() {
-    saveFormat_ =
-        SaveFormatFromSetting(ReadSetting(settings_, kKeySaveFormat,
-                                          SaveFormatText(kDefaultSaveFormat)));
+    saveFormat_ = SaveFormatFromSetting(
+        ReadSetting(settings_, kKeySaveFormat, SaveFormatText(kDefaultSaveFormat)));
 }
 
 void CaptureCommand::ChooseSaveFormat(SaveFormat format) {
     if (format == saveFormat_) return;
     saveFormat_ = format;
-    if (const unsigned long error = WriteSetting(settings_, kKeySaveFormat, SaveFormatText(format))) {
+    if (const unsigned long error =
+            WriteSetting(settings_, kKeySaveFormat, SaveFormatText(format))) {
         ShowError(window_.hwnd(), NotStoredText(L"The save format", L"is used from now on"), error);
     }
 }
 
 void CaptureCommand::ChooseCaptureArea(CaptureAreaChoice choice) {
     areaChoice_ = choice;
-    if (const unsigned long error = WriteSetting(settings_, kKeyCaptureArea, CaptureAreaSettingText(choice))) {
-        ShowError(window_.hwnd(), NotStoredText(L"The capture area", L"is used from now on"), error);
+    if (const unsigned long error =
+            WriteSetting(settings_, kKeyCaptureArea, CaptureAreaSettingText(choice))) {
+        ShowError(window_.hwnd(), NotStoredText(L"The capture area", L"is used from now on"),
+                  error);
     }
 }
 
@@ -285,7 +288,7 @@ void CaptureCommand::OpenCapturesFolder() {
 // The frame's messages are left to the window, with their lParam, unless
 // the window is away for a capture.
 std::optional<LRESULT> CaptureCommand::HandleMessage(UINT message, WPARAM wParam,
-                                                    LPARAM /*lParam*/) {
+                                                     LPARAM /*lParam*/) {
     switch (message) {
         // Minimised for a capture, the window is away for a moment and comes
         // back in front, drawn afresh: its frame is not drawn minimised nor

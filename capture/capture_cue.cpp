@@ -11,8 +11,7 @@ CaptureCue::CaptureCue(SettingsPlace settings)
 
 unsigned long CaptureCue::SetSoundOn(bool on) {
     soundOn_ = on;
-    return WriteSetting(settings_, kKeyCaptureSound,
-                        on ? kCaptureSoundOn : kCaptureSoundOff);
+    return WriteSetting(settings_, kKeyCaptureSound, on ? kCaptureSoundOn : kCaptureSoundOff);
 }
 
 void CaptureCue::HotkeyCaptureEnded(bool saved) const {

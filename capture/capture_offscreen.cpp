@@ -36,7 +36,9 @@ bool ShowsWithin(HWND window, const RECT& area) {
 }
 
 OffScreen::OffScreen(HWND window, bool keepFront)
-    : window_(window), keepFront_(keepFront), front_(keepFront ? ::GetForegroundWindow() : nullptr) {
+    : window_(window),
+      keepFront_(keepFront),
+      front_(keepFront ? ::GetForegroundWindow() : nullptr) {
     // With desktop composition, minimising animates; with the animation off
     // the window is gone from the screen as soon as ShowWindow returns.
     dwm::SetTransitionsDisabled(window_, true);
@@ -45,8 +47,8 @@ OffScreen::OffScreen(HWND window, bool keepFront)
     } else if (::IsWindowVisible(window_) && !::IsIconic(window_) &&
                ::GetWindowRect(window_, &place_)) {
         // Right of the whole virtual screen, every monitor included.
-        const int beyond = ::GetSystemMetrics(SM_XVIRTUALSCREEN) +
-                           ::GetSystemMetrics(SM_CXVIRTUALSCREEN) + 64;
+        const int beyond =
+            ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN) + 64;
         moved_ = ::SetWindowPos(window_, nullptr, beyond, place_.top, 0, 0, kMoveOnly) != FALSE;
     }
 }

@@ -37,7 +37,8 @@ std::wstring_view ClipboardNote(ClipboardKept clipboard) {
 }  // namespace
 
 std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view systemReason) {
-    const std::wstring notSaved = L"The capture could not be saved as " + Quoted(problem.fileName) + L".";
+    const std::wstring notSaved =
+        L"The capture could not be saved as " + Quoted(problem.fileName) + L".";
     std::wstring why;
     switch (problem.failed) {
         case CaptureStep::None:
@@ -82,9 +83,11 @@ std::wstring CaptureProblemText(const CaptureProblem& problem, std::wstring_view
         case CaptureStep::GameWindowOffScreen:
             return L"No part of the game window's inside is on a monitor. Nothing was saved.";
         case CaptureStep::EveryNameTaken:
-            return Joined({L"The capture could not be saved: every name it could take is in use, "
-                           L"up to " + Quoted(problem.fileName) + L". Nothing was written.",
-                           ClipboardNote(problem.clipboard)});
+            return Joined(
+                {L"The capture could not be saved: every name it could take is in use, "
+                 L"up to " +
+                     Quoted(problem.fileName) + L". Nothing was written.",
+                 ClipboardNote(problem.clipboard)});
     }
     return Joined({notSaved, why, systemReason, ClipboardNote(problem.clipboard)});
 }
@@ -112,8 +115,9 @@ std::wstring HeldMessagesText(std::span<const std::wstring> messages) {
     }
     constexpr std::size_t kMostShown = 4;
     std::wstring text = messages.size() == 1
-                            ? std::wstring(L"A capture by the capture key went wrong while "
-                                           L"another program was in front:")
+                            ? std::wstring(
+                                  L"A capture by the capture key went wrong while "
+                                  L"another program was in front:")
                             : std::to_wstring(messages.size()) +
                                   L" captures by the capture key went wrong while another program "
                                   L"was in front:";

@@ -44,7 +44,9 @@ struct CaptureProblem {
     std::wstring detail;
 
     // Saved and on the clipboard: nothing to tell the user.
-    bool Silent() const { return failed == CaptureStep::None && clipboard == ClipboardKept::Capture; }
+    bool Silent() const {
+        return failed == CaptureStep::None && clipboard == ClipboardKept::Capture;
+    }
 };
 
 // The message for the user; `systemReason` is the system's text for

@@ -23,19 +23,26 @@ void ShowCapturesFolder(HWND owner, const std::wstring& prefix, const std::wstri
     unsigned long error = 0;
     const std::wstring folder = FullPathOf(named, error);
     if (folder.empty()) {
-        ShowError(owner, L"The folder " + Quoted(named) + L" of the file-name prefix is not a "
-                         L"folder name Windows can use.", error);
+        ShowError(owner,
+                  L"The folder " + Quoted(named) +
+                      L" of the file-name prefix is not a "
+                      L"folder name Windows can use.",
+                  error);
         return;
     }
     const DWORD attributes = ::GetFileAttributesW(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        ShowError(owner, L"The captures go to the folder " + Quoted(folder) +
-                         L", which does not exist. Nothing was opened.", ::GetLastError());
+        ShowError(owner,
+                  L"The captures go to the folder " + Quoted(folder) +
+                      L", which does not exist. Nothing was opened.",
+                  ::GetLastError());
         return;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        ShowError(owner, L"The captures are to go to " + Quoted(folder) +
-                         L", which is a file, not a folder. Nothing was opened.", 0);
+        ShowError(owner,
+                  L"The captures are to go to " + Quoted(folder) +
+                      L", which is a file, not a folder. Nothing was opened.",
+                  0);
         return;
     }
     if (!lastSaved.empty()) {

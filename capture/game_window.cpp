@@ -42,7 +42,8 @@ GameVerdict Judge(HWND hwnd) {
     wchar_t className[256] = {};
     const int classLength = ::GetClassNameW(hwnd, className, 256);
     TopLevelFacts facts;
-    facts.className = std::wstring_view(className, classLength > 0 ? static_cast<std::size_t>(classLength) : 0);
+    facts.className =
+        std::wstring_view(className, classLength > 0 ? static_cast<std::size_t>(classLength) : 0);
     facts.visible = ::IsWindowVisible(hwnd) != FALSE;
     facts.minimised = ::IsIconic(hwnd) != FALSE;
     facts.cloaked = dwm::IsCloaked(hwnd);

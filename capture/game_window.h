@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include "capture/capture_area.h"
-#include "capture/game_choice.h"
 #include "capture/capture_problem.h"
+#include "capture/game_choice.h"
 
 namespace glint {
 

@@ -29,7 +29,8 @@ std::vector<std::uint32_t> ReadPixels(HDC source, const RECT& area) {
     }
     ::GdiFlush();
     const auto* words = static_cast<const std::uint32_t*>(bits);
-    pixels.assign(words, words + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    pixels.assign(words,
+                  words + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     return pixels;
 }
 
@@ -116,7 +117,8 @@ bool UncoveredArea::LooksLike(const std::vector<std::uint32_t>& before,
                               const std::vector<std::uint32_t>& now) {
     if (before.empty() || now.size() != before.size()) return false;
     std::size_t same = 0;
-    for (std::size_t i = 0; i < now.size(); ++i) same += (now[i] & 0xffffff) == (before[i] & 0xffffff);
+    for (std::size_t i = 0; i < now.size(); ++i)
+        same += (now[i] & 0xffffff) == (before[i] & 0xffffff);
     // Whatever lies beneath may share some colours with the window (a grey
     // client area under a grey menu bar); almost all of them alike means the
     // old picture is still there.
@@ -169,8 +171,8 @@ RepaintWaitResult UncoveredArea::WaitForRepaint(DWORD boundMs,
         while (!settled && Clock::now() < deadline) {
             ++result.rounds;
             for (HWND hwnd : windows) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - Clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                 if (left.count() <= 0) break;
                 DWORD_PTR answer = 0;
                 ::SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,

@@ -57,8 +57,8 @@ private:
                           const std::vector<std::uint32_t>& now);
 
     RECT capture_{};
-    RECT area_{};  // the window's part of the rectangle, in screen pixels
-    std::vector<std::uint32_t> before_;           // as the screen reads
+    RECT area_{};                        // the window's part of the rectangle, in screen pixels
+    std::vector<std::uint32_t> before_;  // as the screen reads
     std::vector<std::uint32_t> beforeAsGrabbed_;  // as a grab of it reads
     // A window of each thread underneath, once asked (AskUnderneath).
     std::optional<std::vector<HWND>> asked_;

@@ -34,8 +34,8 @@ GrabResult ReadBack(HWND owner) {
         read.failed = CaptureStep::ClipboardTaken;
         return read;
     }
-    read.picture = Picture::FromBitmap(
-        CopyToDibSection(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
+    read.picture =
+        Picture::FromBitmap(CopyToDibSection(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP))));
     if (!read.picture) read.failed = CaptureStep::ReadBack;
     return read;
 }

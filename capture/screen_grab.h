@@ -19,7 +19,7 @@ class UncoveredArea;
 
 // What a grab came to.
 struct GrabResult {
-    CaptureStep failed = CaptureStep::None;  // None: `picture` holds the capture
+    CaptureStep failed = CaptureStep::None;            // None: `picture` holds the capture
     ClipboardKept clipboard = ClipboardKept::Capture;  // where it went besides
     std::shared_ptr<Picture> picture;
 };

@@ -122,8 +122,8 @@ std::optional<Failure> OpenWebsite(HWND owner) {
     if (!shell.findExecutable || !shell.shellExecute) {
         return Failure{WebsiteProblem::LookupFailed, {}, ERROR_MOD_NOT_FOUND};
     }
-    const auto found =
-        reinterpret_cast<INT_PTR>(shell.findExecutable(probe.path().c_str(), nullptr, result.data()));
+    const auto found = reinterpret_cast<INT_PTR>(
+        shell.findExecutable(probe.path().c_str(), nullptr, result.data()));
     if (found <= 32) {
         if (found == SE_ERR_NOASSOC) return Failure{WebsiteProblem::NoProgram, {}, 0};
         return Failure{WebsiteProblem::LookupFailed, {}, ShellResultError(found)};
@@ -136,8 +136,8 @@ std::optional<Failure> OpenWebsite(HWND owner) {
     const std::wstring address(kWebsiteAddress);
     // The path is the file argument, which the shell takes as one name, spaces
     // and all.
-    const auto launched = reinterpret_cast<INT_PTR>(
-        shell.shellExecute(owner, L"open", program.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL));
+    const auto launched = reinterpret_cast<INT_PTR>(shell.shellExecute(
+        owner, L"open", program.c_str(), address.c_str(), nullptr, SW_SHOWNORMAL));
     if (launched <= 32) {
         return Failure{WebsiteProblem::LaunchFailed, program, ShellResultError(launched)};
     }
@@ -150,8 +150,8 @@ void RunWebsiteCommand(HWND owner) {
     const std::optional<Failure> failure = OpenWebsite(owner);
     if (!failure) return;
     const std::wstring reason = failure->error ? SystemErrorText(failure->error) : std::wstring();
-    ShowError(owner,
-              WebsiteProblemText(failure->problem, failure->detail, reason, kWebsiteAddress), 0);
+    ShowError(owner, WebsiteProblemText(failure->problem, failure->detail, reason, kWebsiteAddress),
+              0);
 }
 
 }  // namespace glint

@@ -63,17 +63,17 @@ enum class Alignment { Left, Centre, Right };
 // applies to the kinds named beside it and is ignored by the others.
 struct ControlLook {
     FontStyle font = kDefaultFont;          // labels
-    Colour foreColour = kSystemColour;     // labels' text, lines
-    Colour backColour = kSystemColour;     // opaque labels
+    Colour foreColour = kSystemColour;      // labels' text, lines
+    Colour backColour = kSystemColour;      // opaque labels
     Alignment alignment = Alignment::Left;  // labels
-    bool opaque = false;     // labels: the back colour behind the text, else the backdrop shows
-    bool visible = true;     // windowless controls
-    bool stretch = false;    // image boxes: scale the picture to the box, else the box takes its size
-    bool border = false;     // image boxes: a thin single-line border
-    bool graphical = false;  // buttons: the program icon above the caption
-    bool isDefault = false;  // buttons: Enter presses it
-    bool isCancel = false;   // buttons: Esc presses it
-    int lineWidth = 1;       // lines, in pixels
+    bool opaque = false;   // labels: the back colour behind the text, else the backdrop shows
+    bool visible = true;   // windowless controls
+    bool stretch = false;  // image boxes: scale the picture to the box, else the box takes its size
+    bool border = false;   // image boxes: a thin single-line border
+    bool graphical = false;           // buttons: the program icon above the caption
+    bool isDefault = false;           // buttons: Enter presses it
+    bool isCancel = false;            // buttons: Esc presses it
+    int lineWidth = 1;                // lines, in pixels
     const wchar_t* pattern = L"*.*";  // file lists
 };
 

@@ -26,7 +26,8 @@ unsigned long WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(std::uint32_t)>& nameFor,
+NewFile CreateNewFile(std::uint32_t attempts,
+                      const std::function<std::wstring(std::uint32_t)>& nameFor,
                       unsigned long share, unsigned long attributes, bool deletable) {
     const DWORD access = GENERIC_WRITE | (deletable ? DELETE : 0);
     NewFile created;

@@ -13,8 +13,8 @@
 namespace glint {
 
 struct NewFile {
-    unique_hfile file;   // open for writing; null on failure
-    std::wstring path;   // the name it was created under
+    unique_hfile file;  // open for writing; null on failure
+    std::wstring path;  // the name it was created under
     unsigned long error = 0;
 };
 
@@ -24,7 +24,8 @@ struct NewFile {
 // existing file is never opened, so never overwritten. A name taken costs one
 // attempt; any other failure ends the search with its system error code
 // (ERROR_FILE_EXISTS when every name was taken).
-NewFile CreateNewFile(std::uint32_t attempts, const std::function<std::wstring(std::uint32_t)>& nameFor,
+NewFile CreateNewFile(std::uint32_t attempts,
+                      const std::function<std::wstring(std::uint32_t)>& nameFor,
                       unsigned long share, unsigned long attributes, bool deletable = false);
 
 // A complete file, flushed to disk under a temporary name, that takes its

@@ -98,12 +98,13 @@ bool Form::Create(unique_hmenu menu) {
     const bool hasMenu = static_cast<bool>(menu);
     // Created where and as large as it will be, so the system places it once.
     const WindowPlace placed = DesignedPlacement(style, exStyle, hasMenu);
-    HWND hwnd = ::CreateWindowExW(exStyle, design_.name, design_.caption, style,
-                                  placed.positioned ? placed.rect.left : CW_USEDEFAULT,
-                                  placed.positioned ? placed.rect.top : CW_USEDEFAULT,
-                                  placed.positioned ? placed.rect.right - placed.rect.left : CW_USEDEFAULT,
-                                  placed.positioned ? placed.rect.bottom - placed.rect.top : CW_USEDEFAULT,
-                                  owner, menu.get(), Application::Get().Instance(), this);
+    HWND hwnd =
+        ::CreateWindowExW(exStyle, design_.name, design_.caption, style,
+                          placed.positioned ? placed.rect.left : CW_USEDEFAULT,
+                          placed.positioned ? placed.rect.top : CW_USEDEFAULT,
+                          placed.positioned ? placed.rect.right - placed.rect.left : CW_USEDEFAULT,
+                          placed.positioned ? placed.rect.bottom - placed.rect.top : CW_USEDEFAULT,
+                          owner, menu.get(), Application::Get().Instance(), this);
     if (!hwnd) {
         ShowError(nullptr, what + L".", ::GetLastError());
         return false;
@@ -264,7 +265,7 @@ void Form::Invalidate(const RECT* pixels) const {
 
 COLORREF Form::BackColour() const {
     return design_.backColour == kSystemColour ? ::GetSysColor(COLOR_BTNFACE)
-                                                : static_cast<COLORREF>(design_.backColour);
+                                               : static_cast<COLORREF>(design_.backColour);
 }
 
 void Form::PaintTo(HDC dc, const RECT& clip) {
@@ -399,8 +400,7 @@ void Form::OnActivate(bool active) {
         return;
     }
     if (::IsIconic(hwnd_)) return;
-    if (!focus_ || !::IsWindow(focus_) || !::IsChild(hwnd_, focus_) ||
-        !::IsWindowEnabled(focus_)) {
+    if (!focus_ || !::IsWindow(focus_) || !::IsChild(hwnd_, focus_) || !::IsWindowEnabled(focus_)) {
         focus_ = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
     }
     if (focus_) ::SetFocus(focus_);

@@ -100,7 +100,9 @@ protected:
 
     void OnMenu(UINT id, std::function<void()> handler) { menuHandlers_[id] = std::move(handler); }
     void SetAccelerators(unique_haccel accelerators) { accelerators_ = std::move(accelerators); }
-    void SetBackgroundPicture(std::shared_ptr<Picture> picture) { background_ = std::move(picture); }
+    void SetBackgroundPicture(std::shared_ptr<Picture> picture) {
+        background_ = std::move(picture);
+    }
 
 private:
     friend class ChildControl;

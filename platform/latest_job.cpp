@@ -19,10 +19,10 @@ struct LatestJob::Shared {
     SRWLOCK lock = SRWLOCK_INIT;
     CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
     bool quitting = false;
-    unsigned long long latest = 0;  // the number of the newest job handed over
-    Work pending;  // the job waiting, if any: number `latest`
+    unsigned long long latest = 0;               // the number of the newest job handed over
+    Work pending;                                // the job waiting, if any: number `latest`
     std::shared_ptr<std::atomic<bool>> running;  // the running job's stop flag
-    std::function<void()> result;  // the newest job's, when it is ready
+    std::function<void()> result;                // the newest job's, when it is ready
     unsigned long long resultOf = 0;
 };
 
@@ -78,7 +78,8 @@ void LatestJob::RunHere() {
 }
 
 DWORD WINAPI LatestJob::Run(void* parameter) {
-    const std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
+    const std::shared_ptr<Shared> shared =
+        std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
     delete static_cast<std::shared_ptr<Shared>*>(parameter);
     for (;;) {
         Work work;

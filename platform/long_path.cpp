@@ -16,7 +16,8 @@ bool StartsWith(std::wstring_view text, std::wstring_view start) {
 
 std::wstring LongPathOf(std::wstring_view directory, std::wstring_view name) {
     if (name.empty() || name == L"." || name == L".." ||
-        std::any_of(name.begin(), name.end(), [](wchar_t c) { return IsSeparator(c) || c == L':'; })) {
+        std::any_of(name.begin(), name.end(),
+                    [](wchar_t c) { return IsSeparator(c) || c == L':'; })) {
         return {};
     }
     std::wstring path;

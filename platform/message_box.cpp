@@ -14,7 +14,8 @@ std::wstring SystemErrorText(unsigned long error) {
     std::wstring text;
     if (length && buffer) {
         text.assign(buffer, length);
-        while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
+        while (!text.empty() &&
+               (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) {
             text.pop_back();
         }
     }

@@ -88,7 +88,8 @@ int CountLines(const std::vector<Piece>& pieces, int maxWidth, const TextWidth& 
 
 }  // namespace
 
-std::wstring FitMessage(std::wstring_view text, int maxWidth, int maxLines, const TextWidth& width) {
+std::wstring FitMessage(std::wstring_view text, int maxWidth, int maxLines,
+                        const TextWidth& width) {
     if (maxWidth <= 0) return std::wstring(text);
     std::vector<Piece> pieces = Split(text);
     bool changed = false;
@@ -104,7 +105,8 @@ std::wstring FitMessage(std::wstring_view text, int maxWidth, int maxLines, cons
     while (maxLines > 0 && CountLines(pieces, maxWidth, width) > maxLines) {
         Piece* longest = nullptr;
         for (Piece& piece : pieces) {
-            if (piece.lines.size() > 3 && (!longest || piece.lines.size() > longest->lines.size())) {
+            if (piece.lines.size() > 3 &&
+                (!longest || piece.lines.size() > longest->lines.size())) {
                 longest = &piece;
             }
         }

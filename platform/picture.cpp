@@ -44,8 +44,9 @@ std::shared_ptr<Picture> Picture::FromIndexedImage(const IndexedImage& image) {
     info.header.biClrUsed = static_cast<DWORD>(colours);
     for (std::size_t i = 0; i < colours; ++i) {
         const std::uint32_t rgb = image.palette[i];
-        info.colours[i] = RGBQUAD{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),
-                                  static_cast<BYTE>((rgb >> 16) & 0xFF), 0};
+        info.colours[i] =
+            RGBQUAD{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),
+                    static_cast<BYTE>((rgb >> 16) & 0xFF), 0};
     }
     const auto width = static_cast<std::size_t>(image.width);
     const std::size_t stride = (width + 3) & ~std::size_t{3};
@@ -91,8 +92,8 @@ bool Picture::DrawStretched(HDC dc, const RECT& target) const {
     const int h = target.bottom - target.top;
     if (w <= 0 || h <= 0) return true;
     if (icon_) {
-        return ::DrawIconEx(dc, target.left, target.top, icon_.get(), w, h, 0, nullptr, DI_NORMAL) !=
-               FALSE;
+        return ::DrawIconEx(dc, target.left, target.top, icon_.get(), w, h, 0, nullptr,
+                            DI_NORMAL) != FALSE;
     }
     if (!bitmap_) return false;
     unique_hdc memory(::CreateCompatibleDC(dc));
@@ -109,8 +110,8 @@ bool Picture::DrawStretched(HDC dc, const RECT& target) const {
     const int oldMode = ::SetStretchBltMode(dc, palette ? COLORONCOLOR : HALFTONE);
     POINT oldOrigin{};
     ::SetBrushOrgEx(dc, 0, 0, &oldOrigin);
-    const BOOL ok =
-        ::StretchBlt(dc, target.left, target.top, w, h, memory.get(), 0, 0, width_, height_, SRCCOPY);
+    const BOOL ok = ::StretchBlt(dc, target.left, target.top, w, h, memory.get(), 0, 0, width_,
+                                 height_, SRCCOPY);
     ::SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
     if (oldMode) ::SetStretchBltMode(dc, oldMode);
     return ok != FALSE;

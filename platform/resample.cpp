@@ -154,7 +154,8 @@ void AccumulateSse2(double* sums, const double* line, std::size_t count, double 
 
 // One target pixel's four channel sums: pairs of neighbouring source pixels,
 // their channels interleaved, times their two 16-bit weights at once.
-__m128i ShrinkPixelSse2(const std::uint32_t* source, std::int32_t count, const std::int32_t* pairs) {
+__m128i ShrinkPixelSse2(const std::uint32_t* source, std::int32_t count,
+                        const std::int32_t* pairs) {
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     std::int32_t k = 0;
@@ -221,7 +222,8 @@ std::optional<RowScaler> RowScaler::Make(std::int32_t sourceWidth, std::int32_t 
         const Axis& x = scaler.x_;
         for (std::int64_t i = 0; i < x.target; ++i) {
             const std::int64_t first = i * x.source / x.target;
-            const std::int64_t end = std::min(x.source, ((i + 1) * x.source + x.target - 1) / x.target);
+            const std::int64_t end =
+                std::min(x.source, ((i + 1) * x.source + x.target - 1) / x.target);
             scaler.tapFirst_.push_back(static_cast<std::int32_t>(first));
             scaler.tapCount_.push_back(static_cast<std::int32_t>(end - first));
             scaler.tapBegin_.push_back(static_cast<std::int32_t>(scaler.tapPairs_.size()));
@@ -264,15 +266,16 @@ void RowScaler::AddRows(std::int32_t top, std::int32_t count, const std::uint32_
     std::fill(line_.begin(), line_.end(), 0.0);
     if (!widthFirst_) {
         for (std::size_t s = 0; s < columns_; ++s) {
-            for (int c = 0; c < 4; ++c) line_[4 * s + static_cast<std::size_t>(c)] = Channel(row[s], c);
+            for (int c = 0; c < 4; ++c)
+                line_[4 * s + static_cast<std::size_t>(c)] = Channel(row[s], c);
         }
     } else if (tapFirst_.empty()) {
         ShrinkRowPlain(x_, row, line_.data());
     } else {
 #if defined(__SSE2__)
         for (std::size_t i = 0; i < columns_; ++i) {
-            const __m128i sums = ShrinkPixelSse2(row + tapFirst_[i], tapCount_[i],
-                                                 tapPairs_.data() + tapBegin_[i]);
+            const __m128i sums =
+                ShrinkPixelSse2(row + tapFirst_[i], tapCount_[i], tapPairs_.data() + tapBegin_[i]);
             _mm_storeu_pd(&line_[4 * i], _mm_cvtepi32_pd(sums));
             _mm_storeu_pd(&line_[4 * i + 2], _mm_cvtepi32_pd(_mm_shuffle_epi32(sums, 0xee)));
         }
@@ -384,8 +387,9 @@ void RowScaler::FinishRow(std::size_t j) {
         const __m128d twice = _mm_set1_pd(divide.twice);
         const __m128d inverse = _mm_set1_pd(divide.inverse);
         for (std::size_t i = 0; i < width; ++i) {
-            pixels[i] = PackSse2(DivideSse2(_mm_loadu_pd(sums + 4 * i), totals, twice, inverse),
-                                 DivideSse2(_mm_loadu_pd(sums + 4 * i + 2), totals, twice, inverse));
+            pixels[i] =
+                PackSse2(DivideSse2(_mm_loadu_pd(sums + 4 * i), totals, twice, inverse),
+                         DivideSse2(_mm_loadu_pd(sums + 4 * i + 2), totals, twice, inverse));
         }
     }
 #endif
@@ -415,8 +419,9 @@ std::vector<std::uint32_t> RowScaler::Finish(bool opaque) {
 std::size_t RowScaler::WorkingBytes() const {
     return (slots_.size() * columns_ * 4 + line_.size() + widened_.size()) * sizeof(double) +
            out_.size() * sizeof(std::uint32_t) + received_.size() * sizeof(std::int64_t) +
-           (slotOf_.size() + tapFirst_.size() + tapCount_.size() + tapBegin_.size() + tapPairs_.size() +
-            rowFirst_.size() + rowEnd_.size() + x_.left.size() * 3 + y_.left.size() * 3) *
+           (slotOf_.size() + tapFirst_.size() + tapCount_.size() + tapBegin_.size() +
+            tapPairs_.size() + rowFirst_.size() + rowEnd_.size() + x_.left.size() * 3 +
+            y_.left.size() * 3) *
                sizeof(std::int32_t);
 }
 

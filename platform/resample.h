@@ -67,7 +67,7 @@ public:
     struct Axis {
         std::int64_t source = 0;
         std::int64_t target = 0;
-        bool shrink = false;  // area average; otherwise linear interpolation
+        bool shrink = false;     // area average; otherwise linear interpolation
         std::int64_t total = 0;  // the weights of every target index add up to this
         // Linear only, per target index: the left source index and the
         // weights of it and of the next one.
@@ -98,7 +98,7 @@ private:
     // numbers below 2^53; rows given in order keep two or three of them.
     std::vector<std::vector<double>> slots_;
     std::vector<std::int32_t> freeSlots_;
-    std::vector<double> line_;  // one row in columns_ x 4, as it is added
+    std::vector<double> line_;     // one row in columns_ x 4, as it is added
     std::vector<double> widened_;  // a finished row widened to the box, when the source is narrower
     // Width first with the SSE2 loops: per target column its first source
     // pixel, its number of source pixels and their weights, two by two.

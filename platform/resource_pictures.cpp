@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/application.h"
 #include "gif/gif_decoder.h"
+#include "platform/application.h"
 
 namespace glint {
 

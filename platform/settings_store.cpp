@@ -24,7 +24,8 @@ std::wstring SettingsKeyText(SettingsPlace place) {
     return L"HKEY_CURRENT_USER\\" + KeyPath(place.application, place.section);
 }
 
-std::wstring ReadSetting(SettingsPlace place, std::wstring_view key, std::wstring_view defaultText) {
+std::wstring ReadSetting(SettingsPlace place, std::wstring_view key,
+                         std::wstring_view defaultText) {
     const std::wstring path = KeyPath(place.application, place.section);
     const std::wstring name(key);
     // The value can change size between the two calls when another copy of the
@@ -53,10 +54,9 @@ std::wstring ReadSetting(SettingsPlace place, std::wstring_view key, std::wstrin
 
 unsigned long WriteSetting(SettingsPlace place, std::wstring_view key, std::wstring_view text) {
     HKEY raw = nullptr;
-    LSTATUS status = ::RegCreateKeyExW(HKEY_CURRENT_USER,
-                                       KeyPath(place.application, place.section).c_str(), 0,
-                                       nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
-                                       &raw, nullptr);
+    LSTATUS status =
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath(place.application, place.section).c_str(), 0,
+                          nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, &raw, nullptr);
     if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
     unique_hkey settings(raw);
     const std::wstring name(key);
@@ -79,9 +79,9 @@ std::wstring NotStoredText(std::wstring_view what, std::wstring_view holdsNow) {
 
 unsigned long DeleteSetting(SettingsPlace place, std::wstring_view key) {
     HKEY raw = nullptr;
-    LSTATUS status = ::RegOpenKeyExW(HKEY_CURRENT_USER,
-                                     KeyPath(place.application, place.section).c_str(), 0,
-                                     KEY_SET_VALUE, &raw);
+    LSTATUS status =
+        ::RegOpenKeyExW(HKEY_CURRENT_USER, KeyPath(place.application, place.section).c_str(), 0,
+                        KEY_SET_VALUE, &raw);
     if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return static_cast<unsigned long>(status);
     unique_hkey settings(raw);

@@ -85,11 +85,11 @@ unsigned long ShowFileInFolder(const std::wstring& file) {
 
 std::wstring PicturesFolder() {
     using GetFolderPathFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
-    const auto getFolderPath = SystemFunction<GetFolderPathFn>(LoadSystemLibrary(L"shell32.dll"),
-                                                               "SHGetFolderPathW");
+    const auto getFolderPath =
+        SystemFunction<GetFolderPathFn>(LoadSystemLibrary(L"shell32.dll"), "SHGetFolderPathW");
     wchar_t path[MAX_PATH] = {};
-    if (!getFolderPath || FAILED(getFolderPath(nullptr, CSIDL_MYPICTURES, nullptr,
-                                               SHGFP_TYPE_CURRENT, path))) {
+    if (!getFolderPath ||
+        FAILED(getFolderPath(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, path))) {
         return {};
     }
     return path;

@@ -164,8 +164,13 @@ std::vector<Pass> PassesOf(const PngLayout& layout) {
         return passes;
     }
     constexpr std::array<std::array<std::uint32_t, 4>, 7> kAdam7 = {{
-        {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
+        {0, 0, 8, 8},
+        {4, 0, 8, 8},
+        {0, 4, 4, 8},
+        {2, 0, 4, 4},
+        {0, 2, 2, 4},
+        {1, 0, 2, 2},
+        {0, 1, 1, 2},
     }};
     for (const auto& a : kAdam7) {
         Pass p{a[0], a[1], a[2], a[3]};

@@ -50,7 +50,8 @@ CaptureHotkey::CaptureHotkey(const Form& window, SettingsPlace settings)
     : window_(window), settings_(settings) {}
 
 void CaptureHotkey::Register() {
-    const std::wstring stored = ReadSetting(settings_, kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
+    const std::wstring stored =
+        ReadSetting(settings_, kKeyCaptureHotkey, kDefaultCaptureHotkeyText);
     const auto hotkey = CaptureHotkeyFromSetting(stored);
     hotkey_ = hotkey;
     if (!hotkey) return;  // turned off
@@ -63,8 +64,7 @@ void CaptureHotkey::NoteTaken(const Hotkey& hotkey, bool onceOnly) {
     const std::wstring text = HotkeyText(hotkey);
     takenByCopy_ = CopyHolds(hotkey);
     if (onceOnly && !takenByCopy_) {
-        const std::wstring told =
-            ReadSetting(settings_, kKeyCaptureHotkeyTaken, L"");
+        const std::wstring told = ReadSetting(settings_, kKeyCaptureHotkeyTaken, L"");
         if (told == text) return;
     }
     takenText_ = text;
@@ -122,7 +122,8 @@ HotkeyChange CaptureHotkey::Change(std::optional<Hotkey> chosen) {
         if (!Hold(*chosen, newId, error)) {
             if (error == ERROR_HOTKEY_ALREADY_REGISTERED) {
                 return {Outcome::Taken,
-                        CopyHolds(*chosen) ? HotkeyTakenByCopyText(text) : HotkeyTakenText(text), 0};
+                        CopyHolds(*chosen) ? HotkeyTakenByCopyText(text) : HotkeyTakenText(text),
+                        0};
             }
             return {Outcome::Failed, HotkeyNotRegisteredText(text), error};
         }

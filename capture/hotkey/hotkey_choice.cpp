@@ -19,9 +19,7 @@ constexpr unsigned kVkF12 = 0x7B;
 
 // The grey keys between the letters and the number pad, which the keyboard
 // sends as extended keys.
-bool IsGreyKey(unsigned key) {
-    return (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E;
-}
+bool IsGreyKey(unsigned key) { return (key >= 0x21 && key <= 0x28) || key == 0x2D || key == 0x2E; }
 
 bool IsModifierKey(unsigned key) {
     return key == kVkShift || key == kVkControl || key == kVkMenu || (key >= 0xA0 && key <= 0xA5) ||
@@ -86,8 +84,9 @@ std::optional<std::wstring> HotkeyRefusal(Hotkey hotkey) {
         }
     }
     if (TypesText(hotkey.key) && !(hotkey.modifiers & (kHotkeyCtrl | kHotkeyAlt | kHotkeyWin))) {
-        return name + L" types text: as the capture key it would stop typing in every program. "
-                      L"Choose it with Ctrl or Alt.";
+        return name +
+               L" types text: as the capture key it would stop typing in every program. "
+               L"Choose it with Ctrl or Alt.";
     }
     if (ParseHotkey(name) != hotkey) {
         return L"That key cannot be the capture key. Choose F1 to F24, a letter or digit with "
@@ -122,8 +121,8 @@ std::wstring HotkeyNotRegisteredText(std::wstring_view keyText) {
 }
 
 std::wstring HotkeyNotStoredText(std::wstring_view keyText) {
-    const std::wstring what = keyText.empty() ? std::wstring(L"Having no capture key")
-                                              : std::wstring(keyText);
+    const std::wstring what =
+        keyText.empty() ? std::wstring(L"Having no capture key") : std::wstring(keyText);
     return what + L" could not be stored for the next start, so the capture key is left as it was.";
 }
 

@@ -14,13 +14,13 @@ struct KeyName {
 };
 
 constexpr std::array<KeyName, 28> kNamedKeys = {{
-    {L"Pause", 0x13},       {L"PrintScreen", 0x2C}, {L"Print Screen", 0x2C}, {L"PrtSc", 0x2C},
-    {L"ScrollLock", 0x91},  {L"Scroll Lock", 0x91}, {L"Insert", 0x2D},       {L"Ins", 0x2D},
-    {L"Delete", 0x2E},      {L"Del", 0x2E},         {L"Home", 0x24},         {L"End", 0x23},
-    {L"PageUp", 0x21},      {L"PgUp", 0x21},        {L"PageDown", 0x22},     {L"PgDn", 0x22},
-    {L"Up", 0x26},          {L"Down", 0x28},        {L"Left", 0x25},         {L"Right", 0x27},
-    {L"Space", 0x20},       {L"Tab", 0x09},         {L"Enter", 0x0D},        {L"Return", 0x0D},
-    {L"Esc", 0x1B},         {L"Escape", 0x1B},      {L"Backspace", 0x08},    {L"Back", 0x08},
+    {L"Pause", 0x13},      {L"PrintScreen", 0x2C}, {L"Print Screen", 0x2C}, {L"PrtSc", 0x2C},
+    {L"ScrollLock", 0x91}, {L"Scroll Lock", 0x91}, {L"Insert", 0x2D},       {L"Ins", 0x2D},
+    {L"Delete", 0x2E},     {L"Del", 0x2E},         {L"Home", 0x24},         {L"End", 0x23},
+    {L"PageUp", 0x21},     {L"PgUp", 0x21},        {L"PageDown", 0x22},     {L"PgDn", 0x22},
+    {L"Up", 0x26},         {L"Down", 0x28},        {L"Left", 0x25},         {L"Right", 0x27},
+    {L"Space", 0x20},      {L"Tab", 0x09},         {L"Enter", 0x0D},        {L"Return", 0x0D},
+    {L"Esc", 0x1B},        {L"Escape", 0x1B},      {L"Backspace", 0x08},    {L"Back", 0x08},
 }};
 
 constexpr std::array<KeyName, 7> kModifierNames = {{
@@ -89,9 +89,8 @@ std::optional<Hotkey> ParseHotkey(std::wstring_view text) {
     std::vector<std::wstring_view> parts;
     for (std::size_t start = 0;;) {
         const std::size_t plus = text.find(L'+', start);
-        parts.push_back(Trimmed(text.substr(start, plus == std::wstring_view::npos
-                                                       ? std::wstring_view::npos
-                                                       : plus - start)));
+        parts.push_back(Trimmed(text.substr(
+            start, plus == std::wstring_view::npos ? std::wstring_view::npos : plus - start)));
         if (plus == std::wstring_view::npos) break;
         start = plus + 1;
     }
@@ -115,9 +114,9 @@ std::optional<Hotkey> ParseHotkey(std::wstring_view text) {
 
 std::wstring HotkeyText(Hotkey hotkey) {
     std::wstring text;
-    for (const auto& [bit, name] : {std::pair{kHotkeyCtrl, L"Ctrl+"}, std::pair{kHotkeyAlt, L"Alt+"},
-                                    std::pair{kHotkeyShift, L"Shift+"},
-                                    std::pair{kHotkeyWin, L"Win+"}}) {
+    for (const auto& [bit, name] :
+         {std::pair{kHotkeyCtrl, L"Ctrl+"}, std::pair{kHotkeyAlt, L"Alt+"},
+          std::pair{kHotkeyShift, L"Shift+"}, std::pair{kHotkeyWin, L"Win+"}}) {
         if (hotkey.modifiers & bit) text += name;
     }
     if ((hotkey.key >= 0x30 && hotkey.key <= 0x39) || (hotkey.key >= 0x41 && hotkey.key <= 0x5A)) {
@@ -158,9 +157,10 @@ std::wstring HotkeyTakenNotice(std::wstring_view keyText, std::wstring_view sett
 
 std::wstring HotkeyTakenByCopyNotice(std::wstring_view keyText) {
     const std::wstring key(keyText);
-    return L"The capture key " + key + L" does not capture here: another copy of this program uses " +
-           key + L", so its captures go where that copy saves them. The Capture button of this "
-                 L"copy works as always.";
+    return L"The capture key " + key +
+           L" does not capture here: another copy of this program uses " + key +
+           L", so its captures go where that copy saves them. The Capture button of this "
+           L"copy works as always.";
 }
 
 }  // namespace glint

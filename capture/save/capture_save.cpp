@@ -40,7 +40,8 @@ PendingFile WriteCaptureFile(const DibPixels& picture, SaveFormat format,
     const std::vector<std::uint8_t> header = EncodeBmpHeader(picture.description);
     if (header.empty()) return PendingFile(ERROR_INVALID_DATA);
     PendingFile file = TemporaryFileIn(directory, prepared);
-    file.Write({std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(picture.rows)});
+    file.Write(
+        {std::span<const std::uint8_t>(header), std::span<const std::uint8_t>(picture.rows)});
     return file;
 }
 
@@ -97,22 +98,23 @@ SaveOutcome Save(const SaveRequest& request, CounterChain& chain) {
     // Written once, complete on disk, then given the first name no file has:
     // the rename itself refuses a name that exists, so no file is replaced,
     // not even one another program saves between the try and the rename.
-    PendingFile file = WriteCaptureFile(*request.picture, request.format,
-                                        std::wstring(DirectoryPartOf(problem.fileName)),
-                                        request.prepared.get());
+    PendingFile file =
+        WriteCaptureFile(*request.picture, request.format,
+                         std::wstring(DirectoryPartOf(problem.fileName)), request.prepared.get());
     if (file.error()) {
         problem.failed = CaptureStep::WriteFile;
         problem.systemError = file.error();
         return outcome;
     }
     unsigned long renameError = 0;
-    const FreeNameResult saved = SaveUnderFreeName(names, NameExists, [&](const std::wstring& name) {
-        const unsigned long error = file.TakeName(name);
-        if (error == ERROR_SUCCESS) return NameTry::Saved;
-        if (error == ERROR_ALREADY_EXISTS) return NameTry::Taken;
-        renameError = error;
-        return NameTry::Failed;
-    });
+    const FreeNameResult saved =
+        SaveUnderFreeName(names, NameExists, [&](const std::wstring& name) {
+            const unsigned long error = file.TakeName(name);
+            if (error == ERROR_SUCCESS) return NameTry::Saved;
+            if (error == ERROR_ALREADY_EXISTS) return NameTry::Taken;
+            renameError = error;
+            return NameTry::Failed;
+        });
     problem.fileName = saved.name;
     switch (saved.outcome) {
         case FreeNameResult::Outcome::Saved:

@@ -41,7 +41,7 @@ struct SaveRequest {
     LocalDate date{};
     LocalTime time{};
     ClipboardKept clipboard = ClipboardKept::Capture;
-    std::optional<DibPixels> picture;  // nothing when the bitmap could not be read
+    std::optional<DibPixels> picture;        // nothing when the bitmap could not be read
     std::shared_ptr<PreparedFile> prepared;  // none, or made by the job before this one
 };
 

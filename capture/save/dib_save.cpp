@@ -85,8 +85,8 @@ std::optional<DibPixels> SectionPixels(HBITMAP bitmap, std::shared_ptr<const voi
     ::GdiFlush();  // drawing into the section may still be queued
     const std::size_t size = DibStride(description.width, description.bitsPerPixel) *
                              static_cast<std::size_t>(description.height);
-    pixels.rows = std::span<const std::uint8_t>(
-        static_cast<const std::uint8_t*>(section.dsBm.bmBits), size);
+    pixels.rows =
+        std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(section.dsBm.bmBits), size);
     pixels.owner = std::move(owner);
     return pixels;
 }

@@ -61,8 +61,7 @@ void SaveQueue::Save(const std::shared_ptr<const Picture>& picture, ClipboardKep
     jobs_->WaitForRoom(2 * kMostSavesWaiting);
     jobs_->Submit([request, chain = chain_, told = std::move(told)]() mutable {
         auto outcome = std::make_shared<SaveOutcome>(SaveCapture(*request, *chain));
-        return std::function<void()>(
-            [outcome, told = std::move(told)] { told(*outcome); });
+        return std::function<void()>([outcome, told = std::move(told)] { told(*outcome); });
     });
 }
 
