@@ -119,7 +119,8 @@ glint_use_prefix() {
 glint_set_dpi() {
     local output
     if ! output="$(glint_bounded "$glint_step_timeout" "setting the dpi (wine reg add)" \
-        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${1:-96}" /f 2>&1)" ||
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+        /d "${1:-96}" /f 2>&1)" ||
         ! glint_bounded "$glint_step_timeout" "setting the dpi (wineserver -w)" wineserver -w; then
         echo "wine-session: setting ${1:-96} dpi in $WINEPREFIX failed:" >&2
         printf '%s\n' "$output" | grep -v '^ALSA lib' | tail -n 20 >&2
