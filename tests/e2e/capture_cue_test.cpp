@@ -60,7 +60,7 @@ protected:
         sounds_.reset();
         CloseGlint();
         for (const std::wstring& name : directory_.Files()) {
-            ::DeleteFileW(directory_.File(name).c_str());
+            ASSERT_TRUE(DeleteSaved(name));
         }
         StartGlint();
         StartWatching();
@@ -223,7 +223,7 @@ TEST_F(CaptureCueTest, AnythingStoredButOffLeavesTheSoundOn) {
         StartWatching();
         ASSERT_TRUE(HotkeyCapture(L"ZenthaPix0.bmp"));
         EXPECT_TRUE(SoundsCameTo(1)) << "the default: on";
-        ASSERT_TRUE(::DeleteFileW(directory_.File(L"ZenthaPix0.bmp").c_str()));
+        ASSERT_TRUE(DeleteSaved(L"ZenthaPix0.bmp"));
     }
 }
 

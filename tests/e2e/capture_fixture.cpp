@@ -292,6 +292,19 @@ void CaptureTest::PressCapture() { ::PostMessageW(glint_->CaptureButton(), BM_CL
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult CaptureTest::DeleteSaved(const std::wstring& name) const {
+    const std::wstring path = directory_.File(name);
+    DWORD error = 0;
+    const bool gone = WaitFor([&] {
+        if (::DeleteFileW(path.c_str())) return true;
+        error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND;
+    });
+    if (gone) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Narrow(name) << " could not be deleted: "
+                                         << ErrorText(error);
+}
+
 bool CaptureTest::HoldsNamedFiles(std::size_t count) const {
     const std::vector<std::wstring> names = directory_.Files();
     return names.size() == count && std::none_of(names.begin(), names.end(), [](const auto& name) {

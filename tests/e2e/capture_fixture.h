@@ -106,6 +106,9 @@ protected:
     // is written under a temporary name first, on the save thread, and takes
     // its name once it is complete.
     bool HoldsNamedFiles(std::size_t count) const;
+    // Deletes a saved capture, once the save has let go of it: just after its
+    // rename, the save's handle may still hold the file a moment.
+    ::testing::AssertionResult DeleteSaved(const std::wstring& name) const;
 
     std::unique_ptr<PatternWindow> pattern_;
     Pixels expected_;

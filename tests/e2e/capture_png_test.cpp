@@ -148,7 +148,7 @@ TEST_F(CapturePngTest, TheStoredFormatNamesTheFilesAndAnythingButPngIsBmp) {
         PressCapture();
         EXPECT_TRUE(Saved(c.saved));
         EXPECT_EQ(directory_.Files(), std::vector<std::wstring>{c.saved});
-        ::DeleteFileW(directory_.File(c.saved).c_str());
+        ASSERT_TRUE(DeleteSaved(c.saved));
     }
 }
 

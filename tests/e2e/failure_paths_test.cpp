@@ -90,7 +90,7 @@ TEST_F(FailurePathTest, AClipboardThatCannotBeReadBackSavesNothingAndSaysSo) {
         PressCapture();
         ASSERT_TRUE(Saved(L"ZenthaPix0.bmp"));
         ExpectSavedPattern(L"ZenthaPix0.bmp");
-        ::DeleteFileW(directory_.File(L"ZenthaPix0.bmp").c_str());
+        ASSERT_TRUE(DeleteSaved(L"ZenthaPix0.bmp"));
         EXPECT_TRUE(WaitFor([&] { return CounterOnScreen(*glint_) == CounterInk(L"1"); }));
         CloseGlint();
         settings::Clear();

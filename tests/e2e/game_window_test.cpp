@@ -284,7 +284,7 @@ TEST_F(GameWindowChoiceTest, AnythingElseStoredIsTheTopLeftRectangle) {
         EXPECT_EQ(saved.width, kWidth);
         EXPECT_EQ(saved.height, kHeight);
         CloseGlint();
-        ::DeleteFileW(directory_.File(L"ZenthaPix0.bmp").c_str());
+        ASSERT_TRUE(DeleteSaved(L"ZenthaPix0.bmp"));
     }
     StartGlint();  // for the fixture's tear-down
 }

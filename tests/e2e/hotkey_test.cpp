@@ -225,7 +225,9 @@ TEST_F(HotkeyTest, PressesBeyondTwentyWaitingAreToldAndNotTaken) {
     std::vector<std::wstring> expected;
     for (int i = 0; i < 20; ++i) expected.push_back(L"Z" + std::to_wstring(i) + L".bmp");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(directory_.Files(), expected);
+    // The last saves may still be under way when the message comes.
+    EXPECT_TRUE(WaitFor([&] { return directory_.Files() == expected; }, 30s))
+        << directory_.Files().size() << " files";
 }
 
 // A capture by the hotkey that fails says nothing while the game is in

@@ -196,7 +196,7 @@ TEST_F(HotkeyWindowTest, AKeyChosenCapturesAtOnceAndAfterARestartAndTheOldOneIsL
 
     // The next start takes the key from the settings.
     CloseGlint();
-    ASSERT_TRUE(::DeleteFileW(directory_.File(L"ZenthaPix0.bmp").c_str()));
+    ASSERT_TRUE(DeleteSaved(L"ZenthaPix0.bmp"));
     StartGlint();
     EXPECT_TRUE(HotkeyIsTaken(kCtrlShift, VK_F11));
     EXPECT_FALSE(HotkeyIsTaken(kCtrlShift, VK_F12));

@@ -285,8 +285,11 @@ TEST_F(NamingTest, WithEveryNameTakenTheUserIsToldAndNothingIsWritten) {
     const std::size_t files = directory_.Files().size();
     ASSERT_TRUE(WaitFor([&] { return clockPast(first); }, 100s));
     PressCapture();
-    ASSERT_TRUE(WaitFor([&] { return glint_->FindDialog() || directory_.Files().size() != files; }))
-        << "neither a message nor a file";
+    // 999 names each looked at in both formats and tried: on a busy machine
+    // that takes a while.
+    ASSERT_TRUE(WaitFor([&] { return glint_->FindDialog() || directory_.Files().size() != files; },
+                        60s))
+        << "neither a message nor a file within 60 s";
     if (!glint_->FindDialog() && clockPast(end)) {
         GTEST_SKIP() << "the capture came after the seconds prepared for it";
     }
