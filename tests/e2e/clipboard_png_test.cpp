@@ -99,10 +99,9 @@ TEST_F(ClipboardPngTest, AnotherProgramAskingForPngGetsTheCapturesPixels) {
     ExpectTheCapture(first, L"asked.png");
     // Asked again, it is the same file: made once, kept by the clipboard.
     EXPECT_EQ(ReadPngFromClipboard(L"again.png"), first);
-    // The program goes on as before: the next capture replaces it.
+    // The program goes on capturing after making it.
     PressCapture();
-    ASSERT_TRUE(Saved(L"ZenthaPix" + std::wstring(bmp_ == L"ZenthaPix0.bmp" ? L"1" : L"2") +
-                      L".bmp"));
+    ASSERT_TRUE(Saved(bmp_ == L"ZenthaPix0.bmp" ? L"ZenthaPix1.bmp" : L"ZenthaPix2.bmp"));
 }
 
 TEST_F(ClipboardPngTest, ThePngStaysOnTheClipboardAfterTheProgramExits) {
