@@ -6,7 +6,8 @@
 //                           rectangle, against the floor's hotkey capture; where the time goes
 //                           (capture_bench.cpp)
 //   bench_driver endurance  1,000 captures in a row: memory and file completeness
-//   bench_driver formats    a capture saved as BMP against PNG, and their sizes (format_bench.cpp)
+//   bench_driver formats    a capture saved as BMP against PNG, the PNG on the clipboard made
+//                           when asked for, and the sizes (format_bench.cpp)
 // Prints its figures; bench/run runs these three and the viewer benchmark.
 #include <windows.h>
 #include <psapi.h>

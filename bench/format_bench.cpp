@@ -2,9 +2,10 @@
 // saved as PNG, in one program switched between the two by its Options
 // menu, round by round: the press to the window back and painted (the time
 // the game is disturbed), and the press to the file complete on disk. Then
-// the size of the PNG against the BMP for three real screens under the
-// capture rectangle: the program's tiled backdrop, Notepad with text, and a
-// photograph.
+// the time another program's asking for the PNG beside the bitmap on the
+// clipboard takes, the program making it then. Then the size of the PNG
+// against the BMP for three real screens under the capture rectangle: the
+// program's tiled backdrop, Notepad with text, and a photograph.
 #include <windows.h>
 
 #include <algorithm>
@@ -281,6 +282,20 @@ private:
     HWND hwnd_ = nullptr;
 };
 
+// Asks the clipboard for the capture's PNG as a chat program would, which has
+// the program make it (WM_RENDERFORMAT): the milliseconds the asking took,
+// the clipboard already open, and the PNG's size; -1 when none came.
+double TimePngRendering(std::size_t& bytes) {
+    bytes = 0;
+    if (!e2e::WaitFor([] { return ::OpenClipboard(nullptr) != FALSE; }, 2s)) return -1;
+    const auto start = Clock::now();
+    HANDLE data = ::GetClipboardData(::RegisterClipboardFormatW(L"PNG"));
+    const double taken = Ms(Clock::now() - start);
+    if (data) bytes = ::GlobalSize(data);
+    ::CloseClipboard();
+    return data ? taken : -1;
+}
+
 }  // namespace
 
 int CaptureFormats() {
@@ -326,6 +341,26 @@ int CaptureFormats() {
             pb, Median(pngSaved));
         std::printf("PNG against BMP, press to window back: %.2f (goal: at most 1.05)%s\n",
                     bb > 0 ? pb / bb : 0.0, failed ? " - some captures did not finish" : "");
+
+        // The PNG beside the bitmap on the clipboard, made when a program asks.
+        std::vector<double> rendering;
+        std::size_t bytes = 0;
+        int missing = 0;
+        for (int round = 0; round < 30; ++round) {
+            if (capture(false, nullptr).empty()) continue;
+            const double taken = TimePngRendering(bytes);
+            if (taken < 0) {
+                ++missing;
+                continue;
+            }
+            rendering.push_back(taken);
+        }
+        std::printf(
+            "PNG on the clipboard, 640 x 480 capture of a photograph (median of %zu): another "
+            "program's GetClipboardData, the program rendering it, %.1f ms, %zu bytes%s\n",
+            rendering.size(), rendering.empty() ? -1.0 : Median(rendering), bytes,
+            missing ? " - some askings got no PNG" : "");
+        failed |= rendering.empty();
     }
 
     // The three screens, one after the other over the rectangle.

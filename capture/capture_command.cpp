@@ -171,6 +171,8 @@ std::optional<CaptureProblem> CaptureCommand::GrabAndSave(const CaptureArea& are
                 std::move(run.save),
                 [this, told](const SaveOutcome& outcome) { SaveEnded(told, outcome); });
     controls_.thumbnail.SetPicture(grab.picture);
+    // The PNG promised beside the bitmap is made from the picture read back.
+    if (grab.clipboard == ClipboardKept::Capture) png_.Hold(grab.picture);
     return std::nullopt;
 }
 
@@ -314,6 +316,9 @@ std::optional<LRESULT> CaptureCommand::HandleMessage(UINT message, WPARAM wParam
             return 0;
         default:
             break;
+    }
+    if (const auto rendered = png_.HandleMessage(window_.hwnd(), message, wParam)) {
+        return rendered;
     }
     switch (hotkey_.HandleMessage(message, wParam)) {
         case HotkeyMessage::Pressed:

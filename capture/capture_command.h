@@ -19,6 +19,7 @@
 #include "capture/capture_problem.h"
 #include "capture/game_window.h"
 #include "capture/hotkey/capture_hotkey.h"
+#include "capture/png_clipboard.h"
 #include "capture/save/save_format.h"
 #include "capture/save/save_queue.h"
 #include "platform/controls.h"
@@ -91,9 +92,10 @@ public:
     void FinishSaves();
 
     // The command's messages to the main window and the hotkey's, the
-    // window's activation, which shows the messages held back meanwhile, and
-    // its frame while it is minimised for a capture: the result, or nothing
-    // for a message the window handles itself.
+    // window's activation, which shows the messages held back meanwhile, its
+    // frame while it is minimised for a capture, and the clipboard's asking
+    // for the capture's PNG: the result, or nothing for a message the window
+    // handles itself.
     std::optional<LRESULT> HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     static constexpr std::size_t kMostWaiting = 20;
@@ -174,6 +176,8 @@ private:
     // Messages of hotkey captures while another program was in front.
     std::vector<std::wstring> held_;
     CaptureHotkey hotkey_{window_, settings_};
+    // The last capture's PNG on the clipboard, made when a program asks.
+    PngOnClipboard png_;
     // The name of this run's last saved capture, as it was saved.
     std::wstring lastSaved_;
     CaptureCue cue_{settings_};

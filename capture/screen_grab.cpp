@@ -1,10 +1,12 @@
 // The screen region grab: the display rectangle into a new bitmap, the
-// bitmap onto the clipboard, and the capture read back from there.
+// bitmap onto the clipboard with the PNG promised beside it, and the capture
+// read back from there.
 #include "capture/screen_grab.h"
 
 #include <utility>
 
 #include "capture/game_window.h"
+#include "capture/png_clipboard.h"
 #include "capture/repaint_wait.h"
 #include "capture/save/dib_save.h"
 #include "platform/clipboard.h"
@@ -92,14 +94,15 @@ unique_hbitmap TakeScreen(const CaptureArea& area, const UncoveredArea* uncovere
 }
 
 ClipboardKept PutOnClipboard(unique_hbitmap& bitmap, HWND owner) {
-    const HWND active = ::GetActiveWindow();
-    // With no window of ours active, the main window owns the clipboard: an
+    // The main window owns the clipboard, whichever window is active: the
+    // PNG is made when a program asks its owner for it, and an
     // EmptyClipboard without an owner leaves a clipboard that takes no data.
-    clipboard_guard clipboard(active ? active : owner, kClipboardWaitMs);
+    clipboard_guard clipboard(owner, kClipboardWaitMs);
     if (!clipboard) return ClipboardKept::Busy;
     if (!::EmptyClipboard() || !::SetClipboardData(CF_BITMAP, bitmap.get())) {
         return ClipboardKept::Refused;
     }
+    PngOnClipboard::Offer();
     // The clipboard owns the bitmap from here on.
     static_cast<void>(bitmap.release());
     return ClipboardKept::Capture;

@@ -1,5 +1,6 @@
 // The grab of a capture: the display's pixels of an area taken into a new
-// bitmap, the bitmap put on the clipboard, and the capture read back from
+// bitmap, the bitmap put on the clipboard (a PNG promised beside it), and
+// the capture read back from
 // there; when the clipboard does not take it, the bitmap itself is kept, so
 // the capture is not lost.
 #pragma once
@@ -24,9 +25,9 @@ struct GrabResult {
     std::shared_ptr<Picture> picture;
 };
 
-// The whole grab of `area`. The clipboard is owned by the window of this
-// thread that is active, or else by `owner` (the main window), which also
-// reads it back. With `uncovered`, a grab that still shows the main
+// The whole grab of `area`. The clipboard is owned by `owner` (the main
+// window), which reads it back and makes the PNG promised beside the bitmap
+// (png_clipboard.h) when a program asks for it. With `uncovered`, a grab that still shows the main
 // window's old pixels is taken again once the programs underneath have
 // repainted (within the wait's bound).
 GrabResult CaptureRegion(const CaptureArea& area, HWND owner, const UncoveredArea* uncovered);
@@ -35,7 +36,8 @@ GrabResult CaptureRegion(const CaptureArea& area, HWND owner, const UncoveredAre
 // display, taken as CaptureRegion takes them; null when the screen cannot be read.
 unique_hbitmap TakeScreen(const CaptureArea& area, const UncoveredArea* uncovered);
 
-// Puts `bitmap` on the clipboard, owned as CaptureRegion says. When it is there
+// Puts `bitmap` on the clipboard with the PNG promised beside it, owned as
+// CaptureRegion says. When it is there
 // (ClipboardKept::Capture) the clipboard owns the bitmap and `bitmap` is
 // empty; otherwise `bitmap` still holds it.
 ClipboardKept PutOnClipboard(unique_hbitmap& bitmap, HWND owner);

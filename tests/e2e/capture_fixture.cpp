@@ -1,5 +1,7 @@
 #include "capture_fixture.h"
 
+#include "bmp/bmp_reader.h"
+
 #include <algorithm>
 
 namespace e2e {
@@ -347,6 +349,39 @@ void CaptureTest::ExpectSaved(const std::wstring& name, const Pixels& expected) 
     const auto loaded = LoadBmpWithSystem(path);
     ASSERT_TRUE(loaded) << "the system's loader cannot read it";
     EXPECT_EQ(Mismatches(*loaded, expected), "");
+}
+
+// The pixels of a .bmp file as the tests' own plain reader sees them: the
+// viewer's rule for widening a 16-bit pixel's channels, by code of its own.
+std::optional<Pixels> BmpFilePixels(const std::wstring& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    const auto parsed = glint::ParseBmpFile(bytes);
+    if (!parsed) return std::nullopt;
+    Pixels pixels{parsed->dib.width, parsed->dib.height, {}};
+    for (std::int32_t y = 0; y < pixels.height; ++y) {
+        for (std::int32_t x = 0; x < pixels.width; ++x) {
+            pixels.data.push_back(glint::BmpPixel(*parsed, bytes, x, y));
+        }
+    }
+    return pixels;
+}
+
+// Every bit of every channel: how many pixels differ and the first of them.
+std::string ExactMismatches(const Pixels& seen, const Pixels& expected) {
+    if (seen.width != expected.width || seen.height != expected.height) {
+        return "size " + std::to_string(seen.width) + " x " + std::to_string(seen.height);
+    }
+    std::size_t wrong = 0, first = 0;
+    for (std::size_t i = 0; i < seen.data.size(); ++i) {
+        if (seen.data[i] != expected.data[i] && wrong++ == 0) first = i;
+    }
+    if (!wrong) return "";
+    char text[120];
+    std::snprintf(text, sizeof text, "%zu pixels differ, first at (%zu, %zu): %06x, expected %06x",
+                  wrong, first % static_cast<std::size_t>(seen.width),
+                  first / static_cast<std::size_t>(seen.width), seen.data[first],
+                  expected.data[first]);
+    return text;
 }
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ std::string Mismatches(const Pixels& seen, const Pixels& expected);
 Pixels SettledScreen(const RECT& rect, const std::function<bool(const Pixels&)>& ready);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path);
+
+// The pixels of a .bmp file as the tests' own plain reader sees them: the
+// viewer's rule for widening a 16-bit pixel's channels, by code of its own.
+std::optional<Pixels> BmpFilePixels(const std::wstring& path);
+// Every bit of every channel: how many pixels differ and the first of them.
+std::string ExactMismatches(const Pixels& seen, const Pixels& expected);
 
 // A control of the main window, in pixels of its client area.
 RECT MainControlBox(const wchar_t* name);
