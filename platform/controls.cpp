@@ -302,17 +302,12 @@ bool FileListBox::CreateWindowFor(Form& form) {
     if (!CreateChild(form, L"LISTBOX", L"", kStyle, WS_EX_CLIENTEDGE)) {
         return false;
     }
-    std::vector<std::wstring> patterns = {Design().look.pattern};
-    patterns.insert(patterns.end(), extraPatterns_.begin(), extraPatterns_.end());
-    try {
-        listing_ = std::make_unique<FolderListing>(folder_, std::move(patterns));
-    } catch (const std::bad_alloc&) {
-        return true;  // no memory to list with: the list stays empty
-    }
+    // The reading starts at the first tick, once the window is shown and
+    // painted: under Wine, a folder read while the window is still being
+    // shown held the window back for as long as the reading took.
     // The timer's number is this object, which its callback is for.
-    if (!::SetTimer(hwnd_, reinterpret_cast<UINT_PTR>(this), kListingTickMs, ListingTimer)) {
-        listing_.reset();
-    }
+    listingWaits_ =
+        ::SetTimer(hwnd_, reinterpret_cast<UINT_PTR>(this), kListingTickMs, ListingTimer) != 0;
     return true;
 }
 
@@ -322,12 +317,25 @@ void CALLBACK FileListBox::ListingTimer(HWND /*hwnd*/, UINT /*message*/, UINT_PT
 }
 
 void FileListBox::StopListing() {
-    if (!listing_) return;
+    if (!listing_ && !listingWaits_) return;
     if (hwnd_ && ::IsWindow(hwnd_)) ::KillTimer(hwnd_, reinterpret_cast<UINT_PTR>(this));
+    listingWaits_ = false;
     listing_.reset();
 }
 
+void FileListBox::StartListing() {
+    listingWaits_ = false;
+    std::vector<std::wstring> patterns = {Design().look.pattern};
+    patterns.insert(patterns.end(), extraPatterns_.begin(), extraPatterns_.end());
+    try {
+        listing_ = std::make_unique<FolderListing>(folder_, std::move(patterns));
+    } catch (const std::bad_alloc&) {
+        StopListing();  // no memory to list with: the list stays empty
+    }
+}
+
 void FileListBox::TakeListed() {
+    if (listingWaits_) StartListing();
     if (!listing_ || !listing_->Ready()) return;
     const LRESULT count = ::SendMessageW(hwnd_, LB_GETCOUNT, 0, 0);
     if (count == 0) {

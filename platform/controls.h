@@ -202,6 +202,7 @@ protected:
 
 private:
     static void CALLBACK ListingTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    void StartListing();
     void TakeListed();
     // Lets the list scroll sideways as far as the widest name so far needs,
     // `names` the newest of them.
@@ -209,6 +210,7 @@ private:
     std::wstring folder_;
     std::vector<std::wstring> extraPatterns_;
     std::unique_ptr<FolderListing> listing_;
+    bool listingWaits_ = false;  // the timer runs, the reading is still to start
     int widest_ = 0;
 };
 
