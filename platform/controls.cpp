@@ -336,10 +336,16 @@ void FileListBox::StartListing() {
 
 void FileListBox::TakeListed() {
     if (listingWaits_) StartListing();
-    if (!listing_ || !listing_->Ready()) return;
+    if (!listing_) return;
+    if (!listing_->Ready()) {
+        // An empty folder, or one that cannot be read, is listed already.
+        if (listing_->Done()) StopListing();
+        return;
+    }
     const LRESULT count = ::SendMessageW(hwnd_, LB_GETCOUNT, 0, 0);
     if (count == 0) {
-        // Room for every name at once, rather than as the list grows.
+        // Room for every name at once (of 24 characters, a capture's name
+        // with a stamp), rather than as the list grows.
         ::SendMessageW(hwnd_, LB_INITSTORAGE, listing_->Total(),
                        static_cast<LPARAM>(listing_->Total() * 24 * sizeof(wchar_t)));
     }
