@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <psapi.h>
@@ -288,12 +289,21 @@ bool AnswersWhileLoading() {
 bool AnswersWhileListing() {
     constexpr int kMany = 100'000;
     e2e::TempDirectory directory;
-    for (int i = 0; i < kMany; ++i) {
-        // Named exactly, so that Wine does not read the whole folder for each.
-        const std::wstring name = directory.File(L"shot" + std::to_wstring(i) + L".bmp");
-        ::CloseHandle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS, nullptr));
+    // A few at once, each named exactly: every file costs Wine a round trip
+    // to its server, and a name looked up regardless of case a read of the
+    // whole folder.
+    std::vector<std::thread> makers;
+    for (int maker = 0; maker < 8; ++maker) {
+        makers.emplace_back([&directory, maker] {
+            for (int i = maker; i < kMany; i += 8) {
+                const std::wstring name = directory.File(L"shot" + std::to_wstring(i) + L".bmp");
+                ::CloseHandle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS,
+                                            nullptr));
+            }
+        });
     }
+    for (std::thread& maker : makers) maker.join();
     e2e::Glint glint(directory.path());
     if (!glint.Started()) return false;
     std::vector<double> slowest, filled;
