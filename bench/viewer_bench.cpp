@@ -15,7 +15,9 @@
 //       selection to its preview, against that selection from a small file;
 //   (h) a 640 x 480 capture saved as PNG (by the system's encoder, as the
 //       program saves it) scaled into the preview box, against the same
-//       capture as a BMP, in this process.
+//       capture as a BMP, in this process;
+//   (i) the main window's slowest answer while the viewer lists a folder of
+//       100,000 files, from the command until the list is full.
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <psapi.h>
@@ -280,6 +283,65 @@ bool AnswersWhileLoading() {
     return slowest <= 100;
 }
 
+// The main window's answers while the viewer lists 100,000 files: the
+// slowest of them, from the command until the list holds every name,
+// against the goal of 100 ms.
+bool AnswersWhileListing() {
+    constexpr int kMany = 100'000;
+    e2e::TempDirectory directory;
+    // A few at once, each named exactly: every file costs Wine a round trip
+    // to its server, and a name looked up regardless of case a read of the
+    // whole folder.
+    std::vector<std::thread> makers;
+    for (int maker = 0; maker < 8; ++maker) {
+        makers.emplace_back([&directory, maker] {
+            for (int i = maker; i < kMany; i += 8) {
+                const std::wstring name = directory.File(L"shot" + std::to_wstring(i) + L".bmp");
+                ::CloseHandle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS,
+                                            nullptr));
+            }
+        });
+    }
+    for (std::thread& maker : makers) maker.join();
+    e2e::Glint glint(directory.path());
+    if (!glint.Started()) return false;
+    std::vector<double> slowest, filled;
+    int answers = 0;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        ::PostMessageW(glint.main(), WM_COMMAND, glint::kMnuToolsPix, 0);
+        double worst = 0;
+        HWND viewer = nullptr;
+        for (;;) {
+            const auto asked = Clock::now();
+            DWORD_PTR ignored = 0;
+            if (!::SendMessageTimeoutW(glint.main(), WM_NULL, 0, 0, SMTO_NORMAL, 20000, &ignored)) {
+                return false;
+            }
+            worst = std::max(worst, Ms(Clock::now() - asked));
+            ++answers;
+            if (!viewer) {
+                viewer = bench::FindTopWindow(glint.pid(), glint::frmPicView_design::kForm.caption);
+            }
+            if (viewer && ::SendMessageW(ListOf(viewer), LB_GETCOUNT, 0, 0) == kMany &&
+                Painted(viewer)) {
+                break;
+            }
+            if (Ms(Clock::now() - start) > 60000) return false;
+        }
+        filled.push_back(Ms(Clock::now() - start));
+        slowest.push_back(worst);
+        CloseViewer(viewer);
+    }
+    std::printf("viewer listing 100,000 files, from the command to the list full "
+                "(median of 3): %.0f ms\n", Median(filled));
+    std::printf("the main window's slowest answer while listing 100,000 files "
+                "(median of 3 rounds, %d answers): %.1f ms (goal: at most 100)\n",
+                answers, Median(slowest));
+    return Median(slowest) <= 100;
+}
+
 // Decoding a capture at each display depth in this process, against
 // copying its bytes: what a selection costs before any scaling.
 void ReportDecoding() {
@@ -400,13 +462,19 @@ bool ReportPngAgainstBmp() {
 
 }  // namespace
 
-// viewer_bench [viewer | selection]: everything, or the selection alone.
+// viewer_bench [viewer | selection | listing]: everything, the selection
+// alone, or the answers while listing alone.
 int main(int argc, char** argv) {
     ::SetProcessDPIAware();
     e2e::settings::Clear();
     const std::wstring dir = e2e::ProgramDirectory();
     bool failed = false;
     const bool selectionOnly = argc > 1 && std::string(argv[1]) == "selection";
+    if (argc > 1 && std::string(argv[1]) == "listing") {
+        failed = !AnswersWhileListing();
+        std::fflush(stdout);
+        return failed ? 1 : 0;
+    }
 
     if (!selectionOnly) {
         e2e::TempDirectory many;
@@ -465,6 +533,7 @@ int main(int argc, char** argv) {
     failed = failed || tallPeak <= 0 || capturePeak <= 0;
 
     failed = !AnswersWhileLoading() || failed;
+    failed = !AnswersWhileListing() || failed;
     ReportDecoding();
 
     e2e::settings::Write(L"SaveFormat", L"PNG");

@@ -4,11 +4,11 @@
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
+#include <iterator>
+#include <new>
+
 #include "platform/application.h"
-#include "platform/file_pattern.h"
 #include "platform/form.h"
-#include "platform/long_path.h"
-#include "platform/natural_order.h"
 #include "platform/system_library.h"
 
 namespace glint {
@@ -286,85 +286,110 @@ void TextBox::SetText(const std::wstring& text) {
     if (hwnd_) ::SetWindowTextW(hwnd_, text.c_str());
 }
 
+// The names go in a batch at a time, each batch small enough that the
+// window's other messages wait no longer than a glance for it: at most this
+// many names, and no longer than this, before the next tick of the timer.
+constexpr std::size_t kBatchNames = 2000;
+constexpr DWORD kBatchMs = 20;
+// How often the window looks for names read; the system's shortest timer.
+constexpr UINT kListingTickMs = USER_TIMER_MINIMUM;
+
+FileListBox::~FileListBox() { StopListing(); }
+
 bool FileListBox::CreateWindowFor(Form& form) {
     // Not sorted by the list itself: the names go in already in reading order.
     constexpr DWORD kStyle = WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     if (!CreateChild(form, L"LISTBOX", L"", kStyle, WS_EX_CLIENTEDGE)) {
         return false;
     }
-    Fill();
+    // The reading starts at the first tick, once the window is shown and
+    // painted: under Wine, a folder read while the window is still being
+    // shown held the window back for as long as the reading took.
+    // The timer's number is this object, which its callback is for.
+    listingWaits_ =
+        ::SetTimer(hwnd_, reinterpret_cast<UINT_PTR>(this), kListingTickMs, ListingTimer) != 0;
     return true;
 }
 
-void FileListBox::Fill() {
-    ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0);
-    std::vector<const wchar_t*> patterns = {Design().look.pattern};
-    for (const std::wstring& extra : extraPatterns_) patterns.push_back(extra.c_str());
-    std::vector<std::wstring> names;
-    for (std::size_t which = 0; which < patterns.size(); ++which) {
-        CollectMatches(patterns, which, names);
+void CALLBACK FileListBox::ListingTimer(HWND /*hwnd*/, UINT /*message*/, UINT_PTR id,
+                                        DWORD /*time*/) {
+    reinterpret_cast<FileListBox*>(id)->TakeListed();
+}
+
+void FileListBox::StopListing() {
+    if (!listing_ && !listingWaits_) return;
+    if (hwnd_ && ::IsWindow(hwnd_)) ::KillTimer(hwnd_, reinterpret_cast<UINT_PTR>(this));
+    listingWaits_ = false;
+    listing_.reset();
+}
+
+void FileListBox::StartListing() {
+    listingWaits_ = false;
+    std::vector<std::wstring> patterns = {Design().look.pattern};
+    patterns.insert(patterns.end(), extraPatterns_.begin(), extraPatterns_.end());
+    try {
+        listing_ = std::make_unique<FolderListing>(folder_, std::move(patterns));
+    } catch (const std::bad_alloc&) {
+        StopListing();  // no memory to list with: the list stays empty
     }
-    SortNaturally(names);
-    std::size_t characters = 0;
-    for (const std::wstring& name : names) characters += name.size() + 1;
-    ::SendMessageW(hwnd_, LB_INITSTORAGE, names.size(),
-                   static_cast<LPARAM>(characters * sizeof(wchar_t)));
-    // One redraw for the whole listing, not one per name.
+}
+
+void FileListBox::TakeListed() {
+    if (listingWaits_) StartListing();
+    if (!listing_) return;
+    if (!listing_->Ready()) {
+        // An empty folder, or one that cannot be read, is listed already.
+        if (listing_->Done()) StopListing();
+        return;
+    }
+    const LRESULT count = ::SendMessageW(hwnd_, LB_GETCOUNT, 0, 0);
+    if (count == 0) {
+        // Room for every name at once (of 24 characters, a capture's name
+        // with a stamp), rather than as the list grows.
+        ::SendMessageW(hwnd_, LB_INITSTORAGE, listing_->Total(),
+                       static_cast<LPARAM>(listing_->Total() * 24 * sizeof(wchar_t)));
+    }
+    const ULONGLONG start = ::GetTickCount64();
+    // One redraw for each batch, not one per name. The names go in below
+    // those already there, so the selection and the scroll stay where they are.
     ::SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-    for (const std::wstring& name : names) {
-        ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    std::vector<std::wstring> inserted;
+    while (listing_->Ready() && inserted.size() < kBatchNames &&
+           ::GetTickCount64() - start < kBatchMs) {
+        std::vector<std::wstring> names = listing_->Take(200);
+        for (const std::wstring& name : names) {
+            ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        }
+        inserted.insert(inserted.end(), std::make_move_iterator(names.begin()),
+                        std::make_move_iterator(names.end()));
     }
     ::SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-    FitWidestName(names);
+    ::InvalidateRect(hwnd_, nullptr, FALSE);
+    FitWidestName(inserted);
+    if (listing_->Done()) StopListing();
 }
 
-void FileListBox::CollectMatches(const std::vector<const wchar_t*>& patterns, std::size_t which,
-                                 std::vector<std::wstring>& names) const {
-    // In the long form, as the files are opened: the folder may be deeper
-    // than MAX_PATH allows, or end in a name such as "con".
-    const std::wstring search = LongPathOf(folder_, patterns[which]);
-    if (search.empty()) return;
-    WIN32_FIND_DATAW found{};
-    const unique_hfind listing(::FindFirstFileExW(search.c_str(), FindExInfoBasic, &found,
-                                                  FindExSearchNameMatch, nullptr, 0));
-    if (!listing) return;
-    constexpr DWORD kNotListed =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    do {
-        if (found.dwFileAttributes & kNotListed) continue;
-        if (!MatchesFilePattern(found.cFileName, patterns[which])) continue;
-        // A file is listed once, by the first pattern it matches.
-        bool listed = false;
-        for (std::size_t earlier = 0; earlier < which && !listed; ++earlier) {
-            listed = MatchesFilePattern(found.cFileName, patterns[earlier]);
-        }
-        if (listed) continue;
-        names.emplace_back(found.cFileName);
-    } while (::FindNextFileW(listing.get(), &found));
-}
-
-void FileListBox::FitWidestName(const std::vector<std::wstring>& names) const {
+void FileListBox::FitWidestName(const std::vector<std::wstring>& names) {
     const window_dc dc(hwnd_);
     if (!dc) return;
     // Measured in the list's own font, as it draws the names.
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
     const select_guard selected(dc.get(), font ? static_cast<HGDIOBJ>(font)
                                                : ::GetStockObject(SYSTEM_FONT));
-    int widest = 0;
+    const int before = widest_;
     for (const std::wstring& name : names) {
         SIZE size{};
         if (::GetTextExtentPoint32W(dc.get(), name.c_str(), static_cast<int>(name.size()), &size) &&
-            size.cx > widest) {
-            widest = size.cx;
+            size.cx > widest_) {
+            widest_ = size.cx;
         }
     }
+    if (widest_ == before) return;
     // Room beside the text for the list's own inset and the selection's
     // focus mark, so the end of the widest name shows whole.
     TEXTMETRICW metrics{};
     const int margin = ::GetTextMetricsW(dc.get(), &metrics) ? metrics.tmAveCharWidth : 8;
-    // Nothing to scroll to: the list hides its horizontal bar.
-    const int extent = widest > 0 ? widest + margin : 0;
-    ::SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(extent), 0);
+    ::SendMessageW(hwnd_, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest_ + margin), 0);
 }
 
 std::wstring FileListBox::SelectedName() const {

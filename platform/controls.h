@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/design.h"
+#include "platform/folder_listing.h"
 #include "platform/fonts.h"
 #include "platform/handles.h"
 #include "platform/picture.h"
@@ -171,12 +172,16 @@ private:
 };
 
 // The ordinary files of one folder that match the design's pattern, by name,
-// in the order a person reads them (platform/natural_order.h). A name wider
-// than the list gets a horizontal scroll bar; the list keeps its size.
+// in the order a person reads them (platform/natural_order.h). The folder is
+// read on a thread of its own once the window is made, and the names go in
+// from the top, a batch at a time, while the window answers as ever; an
+// entry selected meanwhile stays selected. A name wider than the list gets a
+// horizontal scroll bar; the list keeps its size.
 class FileListBox : public ChildControl {
 public:
     static constexpr ControlKind kKind = ControlKind::FileListBox;
     explicit FileListBox(const ControlDesign& design) : ChildControl(design) {}
+    ~FileListBox() override;
     // The folder listed, a full path; before the window is created. Without
     // one, or when it cannot be read, the list is empty.
     void ListFolder(std::wstring folder) { folder_ = std::move(folder); }
@@ -185,6 +190,9 @@ public:
     void AddPattern(std::wstring pattern) { extraPatterns_.push_back(std::move(pattern)); }
     // The name of the selected entry, as listed; empty when nothing is selected.
     std::wstring SelectedName() const;
+    // Stops the listing where it is, for a window that closes: nothing
+    // waits for the folder's reading, and no more names go in.
+    void StopListing();
     // Another entry was selected, with the mouse or the keyboard.
     std::function<void()> onSelectionChange;
 
@@ -193,14 +201,17 @@ protected:
     void OnCommand(WORD notification) override;
 
 private:
-    void Fill();
-    // Adds the ordinary files `patterns[which]` finds that no earlier pattern matches.
-    void CollectMatches(const std::vector<const wchar_t*>& patterns, std::size_t which,
-                        std::vector<std::wstring>& names) const;
-    // Lets the list scroll sideways as far as the widest of `names` needs.
-    void FitWidestName(const std::vector<std::wstring>& names) const;
+    static void CALLBACK ListingTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+    void StartListing();
+    void TakeListed();
+    // Lets the list scroll sideways as far as the widest name so far needs,
+    // `names` the newest of them.
+    void FitWidestName(const std::vector<std::wstring>& names);
     std::wstring folder_;
     std::vector<std::wstring> extraPatterns_;
+    std::unique_ptr<FolderListing> listing_;
+    bool listingWaits_ = false;  // the timer runs, the reading is still to start
+    int widest_ = 0;
 };
 
 class HotkeyBox : public ChildControl {

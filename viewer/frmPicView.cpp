@@ -145,6 +145,7 @@ LRESULT frmPicView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             // No job outlives the window or posts to it once it is gone.
             ::KillTimer(hwnd(), kLoadingTimer);
+            File1.StopListing();
             if (loader_) loader_->Stop();
             break;
         default:

@@ -1,8 +1,9 @@
 // The picture viewer: the .bmp files of the folder the captures go to (and,
-// when the owner asks, the .png files too, sorted among them), listed when
-// the window opens, and a preview of the one selected. Pictures load on a worker
-// thread, so the window answers the keys while a large one loads; only the
-// newest selection's picture is shown.
+// when the owner asks, the .png files too, sorted among them), as they were
+// when the window opened, the list filling while the window answers, and a
+// preview of the one selected. Pictures load on a worker thread, so the
+// window answers the keys while a large one loads; only the newest
+// selection's picture is shown.
 #pragma once
 
 #include <string>

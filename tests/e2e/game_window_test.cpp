@@ -106,6 +106,10 @@ TEST_F(GameWindowTest, TheViewerStretchesACaptureOfAnySizeIntoItsBox) {
         viewer = glint_->TopWindow(design::kForm.name);
         return viewer && ::GetForegroundWindow() == viewer && !::GetUpdateRect(viewer, nullptr, FALSE);
     })) << "the picture viewer did not open";
+    // The list fills once the window is open: the capture's name first.
+    const HWND list = ::FindWindowExW(viewer, nullptr, L"ListBox", nullptr);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(list, LB_GETCOUNT, 0, 0) == 1; }))
+        << "the capture is not listed";
     PressKeys({'Z'});
     glint::TwipRect box = glint::ControlNamed(design::kControls, L"Image1").box;
     box.width = design::kPreviewWidth;

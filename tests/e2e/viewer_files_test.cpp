@@ -4,6 +4,7 @@
 // run through with the keys held down, and closed while a picture loads.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,7 +142,7 @@ protected:
 };
 
 TEST_F(ViewerFilesTest, TheArrowKeysWalkThroughTallWideAndDeviceNamedFiles) {
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, std::size(kFiles));
     ASSERT_NE(viewer, nullptr);
     std::vector<std::wstring> names;
     for (const Listed& f : kFiles) names.emplace_back(f.name);
@@ -160,7 +161,7 @@ TEST_F(ViewerFilesTest, TheArrowKeysWalkThroughTallWideAndDeviceNamedFiles) {
 }
 
 TEST_F(ViewerFilesTest, KeysHeldDownShowTheFileWhereTheyStop) {
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, std::size(kFiles));
     ASSERT_NE(viewer, nullptr);
     std::string seen;
     PressKeys({VK_HOME});
@@ -177,7 +178,7 @@ TEST_F(ViewerFilesTest, KeysHeldDownShowTheFileWhereTheyStop) {
 }
 
 TEST_F(ViewerFilesTest, ClosingTheViewerOrTheProgramWhileAPictureLoadsIsClean) {
-    HWND viewer = OpenViewer(*glint_);
+    HWND viewer = OpenViewer(*glint_, std::size(kFiles));
     ASSERT_NE(viewer, nullptr);
     ::SendMessageW(List(viewer), LB_SETCURSEL, kStripes - 1, 0);
     PressKeys({VK_DOWN});  // the stripes: a moment's work
@@ -186,7 +187,7 @@ TEST_F(ViewerFilesTest, ClosingTheViewerOrTheProgramWhileAPictureLoadsIsClean) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(viewer); }));
     ASSERT_FALSE(glint_->Exited());
 
-    viewer = OpenViewer(*glint_);
+    viewer = OpenViewer(*glint_, std::size(kFiles));
     ASSERT_NE(viewer, nullptr) << "the viewer opens again";
     ::SendMessageW(List(viewer), LB_SETCURSEL, kStripes - 1, 0);
     PressKeys({VK_DOWN});

@@ -52,7 +52,7 @@ std::vector<std::uint8_t> OneColourFile(std::uint32_t colour) {
 }
 
 // View, Picture Viewer: the menu opens on its first item.
-HWND OpenViewer(const Glint& glint) {
+HWND OpenViewer(const Glint& glint, std::size_t listed) {
     EXPECT_TRUE(glint.Activate());
     PressKeys({VK_MENU, 'V'});
     PressKeys({VK_RETURN});
@@ -62,7 +62,18 @@ HWND OpenViewer(const Glint& glint) {
         return viewer && ::GetForegroundWindow() == viewer &&
                !::GetUpdateRect(viewer, nullptr, FALSE);
     })) << "the picture viewer did not open";
+    if (viewer && !Listed(viewer, listed)) return nullptr;
     return viewer;
+}
+
+bool Listed(HWND viewer, std::size_t listed) {
+    std::size_t count = 0;
+    const bool complete = WaitFor([&] {
+        count = static_cast<std::size_t>(::SendMessageW(List(viewer), LB_GETCOUNT, 0, 0));
+        return count >= listed;
+    }, std::chrono::seconds(60));
+    EXPECT_TRUE(complete) << "the list holds " << count << " names of " << listed;
+    return complete;
 }
 
 HWND List(HWND viewer) { return ::FindWindowExW(viewer, nullptr, L"ListBox", nullptr); }

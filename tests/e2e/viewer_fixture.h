@@ -27,8 +27,13 @@ std::vector<std::uint8_t> QuadrantsFile();
 std::vector<std::uint8_t> OneColourFile(std::uint32_t colour);
 inline std::vector<std::uint8_t> MagentaFile() { return OneColourFile(kMagenta); }
 
-// View, Picture Viewer, with the keyboard; the viewer shown and painted, or null.
-HWND OpenViewer(const Glint& glint);
+// View, Picture Viewer, with the keyboard; the viewer shown and painted, its
+// list holding `listed` names, or null. The list fills from the top after
+// the window opens, so it is complete once it holds as many names as the
+// test made files for it (a name it should not hold shows as a wrong one).
+HWND OpenViewer(const Glint& glint, std::size_t listed);
+// Waits until the viewer's list holds `listed` names.
+bool Listed(HWND viewer, std::size_t listed);
 HWND List(HWND viewer);
 std::vector<std::wstring> Entries(HWND viewer);
 int Selected(HWND viewer);

@@ -76,7 +76,7 @@ TEST_F(ViewerFolderTest, ListsTheCapturesOfThePrefixsFolderInReadingOrder) {
 
     std::vector<std::wstring> listed = kShots;
     listed.push_back(L"Zen0.bmp");
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, listed.size());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(Entries(viewer), listed) << "not the prefix's folder, or not in reading order";
     PressKeys({VK_HOME});
@@ -86,7 +86,7 @@ TEST_F(ViewerFolderTest, ListsTheCapturesOfThePrefixsFolderInReadingOrder) {
     // Another prefix while the viewer is open changes neither the list nor
     // the folder the listed files are opened from.
     SetPrefix(L"Elsewhere\\Zen");
-    ASSERT_EQ(OpenViewer(*glint_), viewer);
+    ASSERT_EQ(OpenViewer(*glint_, listed.size()), viewer);
     EXPECT_EQ(Entries(viewer), listed);
     PressKeys({VK_DOWN});
     EXPECT_TRUE(WaitFor([&] { return Selected(viewer) == 1 && ShowsOnly(viewer, kLime); }))
@@ -110,7 +110,7 @@ TEST_F(ViewerFolderTest, EachOpeningListsTheFolderThePrefixNamesThen) {
     for (const auto& c : cases) {
         SCOPED_TRACE("prefix " + Narrow(c.prefix));
         SetPrefix(c.prefix);
-        const HWND viewer = OpenViewer(*glint_);
+        const HWND viewer = OpenViewer(*glint_, c.listed.size());
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(Entries(viewer), c.listed);
         ASSERT_TRUE(Close(viewer));
@@ -141,7 +141,7 @@ TEST_F(ViewerFolderTest, ANameWiderThanTheListScrollsSidewaysInTheDesignedBox) {
     const auto scrollsSideways = [](HWND list) {
         return (::GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL) != 0;
     };
-    HWND viewer = OpenViewer(*glint_);
+    HWND viewer = OpenViewer(*glint_, 1);
     ASSERT_NE(viewer, nullptr);
     const RECT first = ListOnClient(viewer);
     EXPECT_TRUE(::EqualRect(&designed, &first));
@@ -153,7 +153,7 @@ TEST_F(ViewerFolderTest, ANameWiderThanTheListScrollsSidewaysInTheDesignedBox) {
     const std::wstring longest = L"Raid night at the northern ridge 270102-191838.bmp";
     WriteBytes(directory_.File(stamped), MagentaFile());
     WriteBytes(directory_.File(longest), QuadrantsFile());
-    viewer = OpenViewer(*glint_);
+    viewer = OpenViewer(*glint_, 3);
     ASSERT_NE(viewer, nullptr);
     const HWND list = List(viewer);
     EXPECT_EQ(Entries(viewer), (std::vector<std::wstring>{L"Here.bmp", longest, stamped}));

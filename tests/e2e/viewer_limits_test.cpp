@@ -2,8 +2,9 @@
 // indices beyond the palette, pictures a million pixels wide or tall,
 // pictures at the pixel cap (a PNG of 8192 x 8192, BMP rows of 67 million
 // pixels) within twice a capture's memory, a file of a million empty image
-// chunks that the next selection passes over, and the viewer closed while a
-// picture at the cap loads.
+// chunks that the next selection passes over, the viewer closed while a
+// picture at the cap loads, and a folder of 100,000 files listed while the
+// main window answers.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -11,11 +12,15 @@
 #include <tlhelp32.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/menu_ids.h"
 #include "glint_process.h"
 #include "platform/handles.h"
 #include "png/png_format.h"
@@ -99,7 +104,7 @@ protected:
         TempDirectory directory;
         WriteBytes(directory.File(name), file);
         Start(directory);
-        const HWND viewer = OpenViewer(*glint_);
+        const HWND viewer = OpenViewer(*glint_, 1);
         if (!viewer) return -1;
         Select(viewer, 0);
         if (!WaitFor([&] { return ShowsOnly(viewer, colour); }, std::chrono::seconds(60))) {
@@ -129,7 +134,7 @@ TEST_F(ViewerLimitsTest, IndicesBeyondThePaletteAreBlackAndMillionPixelSidesShow
     WriteBytes(directory.File(L"d-tall.png"),
                png::UniformFile(1, 1'000'001, 8, glint::kPngGrey, black));
     ASSERT_NO_FATAL_FAILURE(Start(directory));
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, 4);
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(Entries(viewer).size(), 4u);
     const struct {
@@ -207,7 +212,7 @@ TEST_F(ViewerLimitsTest, AMillionEmptyImageChunksArePassedOverAtOnce) {
                png::UniformFile(8, 8, 8, glint::kPngRgb, lime, {}, 1'000'000));
     WriteBytes(directory.File(L"c-blue.png"), OneEntryPalette(0, kBlue));
     ASSERT_NO_FATAL_FAILURE(Start(directory));
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, 3);
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(Entries(viewer).size(), 3u);
 
@@ -256,7 +261,7 @@ TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
     // closes the viewer while it loads.
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        const HWND viewer = OpenViewer(*glint_);
+        const HWND viewer = OpenViewer(*glint_, 1);
         ASSERT_NE(viewer, nullptr);
         Select(viewer, 0);
         std::string differ;
@@ -294,6 +299,143 @@ TEST_F(ViewerLimitsTest, ClosingWhileAPictureAtTheCapLoadsHoldsNothingBack) {
         return privateNow <= privateAtStart + 16 * 1048576.0;
     })) << privateNow / 1048576
         << " MB committed against " << privateAtStart / 1048576 << " MB at the start";
+    EXPECT_FALSE(glint_->Exited());
+}
+
+// The main window's answers to WM_NULL from now until `done` holds and a
+// moment after: the slowest, in milliseconds; `check` runs after each
+// answer. Negative when the window stops answering or `done` never holds.
+double SlowestAnswerUntil(HWND main, const std::function<bool()>& done,
+                          const std::function<void()>& check = [] {}) {
+    double slowest = 0;
+    const auto start = Clock::now();
+    auto finished = Clock::time_point::max();
+    for (;;) {
+        const auto asked = Clock::now();
+        DWORD_PTR ignored = 0;
+        if (!::SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored)) return -1;
+        const auto answered = Clock::now();
+        slowest =
+            std::max(slowest, std::chrono::duration<double, std::milli>(answered - asked).count());
+        check();
+        if (finished == Clock::time_point::max() && done()) finished = answered;
+        if (answered - finished > std::chrono::milliseconds(200)) return slowest;
+        if (answered - start > std::chrono::seconds(120)) return -1;
+    }
+}
+
+TEST_F(ViewerLimitsTest, AHundredThousandFilesAreListedWhileTheMainWindowAnswers) {
+    // Zen0.bmp, Zen0.png, Zen1.bmp, ... in reading order; empty, since
+    // only their names matter here.
+    constexpr std::size_t kAll = 100'000;
+    const auto nameAt = [](std::size_t index) {
+        return L"Zen" + std::to_wstring(index / 2) + (index % 2 ? L".png" : L".bmp");
+    };
+    TempDirectory directory;
+    const auto made = Clock::now();
+    // A few at once: each costs Wine a round trip to its server.
+    constexpr std::size_t kMakers = 8;
+    std::atomic<std::size_t> failed{kAll};
+    std::vector<std::thread> makers;
+    for (std::size_t maker = 0; maker < kMakers; ++maker) {
+        makers.emplace_back([&, maker] {
+            for (std::size_t i = maker; i < kAll; i += kMakers) {
+                // Named exactly: a name looked up regardless of case costs
+                // Wine a read of the whole folder.
+                const glint::unique_hfile file(::CreateFileW(
+                    directory.File(nameAt(i)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_POSIX_SEMANTICS, nullptr));
+                if (!file) failed = i;
+            }
+        });
+    }
+    for (std::thread& maker : makers) maker.join();
+    ASSERT_EQ(failed.load(), kAll) << Narrow(nameAt(failed)) << " could not be made";
+    std::printf("[ measured ] %zu files made in %.1f s\n", kAll,
+                std::chrono::duration<double>(Clock::now() - made).count());
+    ASSERT_NO_FATAL_FAILURE(Start(directory));
+    const DWORD pid = glint_->pid();
+    const int threadsAtStart = Threads(pid);
+    const HWND main = glint_->main();
+    const auto count = [](HWND viewer) {
+        return static_cast<std::size_t>(::SendMessageW(List(viewer), LB_GETCOUNT, 0, 0));
+    };
+
+    // Opened as its menu item opens it; an entry is selected with the keys
+    // as soon as there are names to select, while the rest come.
+    const auto opened = Clock::now();
+    ::PostMessageW(main, WM_COMMAND, glint::kMnuToolsPix, 0);
+    HWND viewer = nullptr;
+    std::vector<std::size_t> partial;  // the counts seen while the list filled
+    std::size_t selectedAt = 0;
+    double firstNames = 0;
+    const double slowest = SlowestAnswerUntil(
+        main, [&] { return viewer && count(viewer) >= kAll; },
+        [&] {
+            if (!viewer) viewer = glint_->TopWindow(design::kForm.name);
+            if (!viewer) return;
+            const std::size_t now = count(viewer);
+            if (now == 0 || now >= kAll) return;
+            if (partial.empty() || partial.back() != now) partial.push_back(now);
+            if (selectedAt) return;
+            firstNames = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+            ::SendMessageW(List(viewer), WM_KEYDOWN, VK_HOME, 0);
+            ::SendMessageW(List(viewer), WM_KEYDOWN, VK_DOWN, 0);
+            selectedAt = now;
+        });
+    const double filled = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    ASSERT_NE(viewer, nullptr) << "the viewer did not open";
+    std::printf("[ measured ] the main window's slowest answer while the viewer listed %zu files: "
+                "%.1f ms; first names after %.0f ms, all in %.0f ms, %zu counts seen between\n",
+                kAll, slowest, firstNames, filled - 200, partial.size());
+    ASSERT_GE(slowest, 0) << "the main window stopped answering, or the list never filled";
+    EXPECT_LE(slowest, 100.0);
+    EXPECT_GE(partial.size(), 2u) << "the list did not fill a batch at a time";
+    ASSERT_GT(selectedAt, 0u) << "no entry could be selected while the list filled";
+
+    // In reading order, and the entry selected early still the one selected.
+    EXPECT_EQ(count(viewer), kAll);
+    for (std::size_t i = 0; i < kAll; i += 997) {
+        wchar_t text[64] = {};
+        ASSERT_LT(::SendMessageW(List(viewer), LB_GETTEXTLEN, i, 0), 64);
+        ::SendMessageW(List(viewer), LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+        ASSERT_EQ(std::wstring(text), nameAt(i)) << "entry " << i;
+    }
+    EXPECT_EQ(Selected(viewer), 1) << "selected when " << selectedAt << " names were in";
+    std::string differ;
+    const std::wstring says =
+        L"Zen0.png: " + std::wstring(glint::PngProblemText(glint::PngProblem::Empty));
+    EXPECT_TRUE(WaitFor([&] { return ShowsMessage(viewer, says, differ); })) << differ;
+    ::PostMessageW(viewer, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(viewer); }));
+
+    // Closed while it lists: as soon as it opens (the folder still being
+    // read), and once the first names are in.
+    for (const bool namesIn : {false, true}) {
+        SCOPED_TRACE(namesIn ? "closed as the names went in" : "closed as it opened");
+        ::PostMessageW(main, WM_COMMAND, glint::kMnuToolsPix, 0);
+        viewer = nullptr;
+        std::size_t atClose = 0;
+        const double closing = SlowestAnswerUntil(
+            main, [&] { return viewer && !::IsWindow(viewer); },
+            [&] {
+                if (viewer) return;
+                const HWND found = glint_->TopWindow(design::kForm.name);
+                if (!found || (namesIn && count(found) == 0)) return;
+                atClose = count(found);
+                ::PostMessageW(found, WM_CLOSE, 0, 0);
+                viewer = found;
+            });
+        std::printf("[ measured ] the main window's slowest answer, the viewer closed with %zu "
+                    "names in: %.1f ms\n",
+                    atClose, closing);
+        ASSERT_GE(closing, 0);
+        EXPECT_LE(closing, 100.0);
+        EXPECT_LT(atClose, kAll) << "closed only once listed";
+    }
+    // The abandoned reading ends on its own.
+    EXPECT_TRUE(WaitFor([&] { return Threads(pid) <= threadsAtStart; }))
+        << Threads(pid) << " threads against " << threadsAtStart << " at the start";
     EXPECT_FALSE(glint_->Exited());
 }
 

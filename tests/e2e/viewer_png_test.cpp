@@ -138,7 +138,7 @@ protected:
 
 TEST_F(ViewerPngTest, PngFilesAreListedOnlyWhileTheFormatIsPngAndTheChoiceIsStoredAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Start(nullptr));
-    HWND viewer = OpenViewer(*glint_);
+    HWND viewer = OpenViewer(*glint_, kBmpOnly.size());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(Entries(viewer), kBmpOnly) << "BMP is the format at first";
     CloseViewer(viewer);
@@ -155,7 +155,7 @@ TEST_F(ViewerPngTest, PngFilesAreListedOnlyWhileTheFormatIsPngAndTheChoiceIsStor
         EXPECT_TRUE(WaitFor([&] {
             return settings::Read(L"SaveFormat") == std::wstring(step.stored);
         })) << "stored as it is chosen";
-        viewer = OpenViewer(*glint_);
+        viewer = OpenViewer(*glint_, step.listed.size());
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(Entries(viewer), step.listed) << "sorted together";
         CloseViewer(viewer);
@@ -165,7 +165,7 @@ TEST_F(ViewerPngTest, PngFilesAreListedOnlyWhileTheFormatIsPngAndTheChoiceIsStor
     ::PostMessageW(glint_->main(), WM_CLOSE, 0, 0);
     ASSERT_TRUE(glint_->WaitForExit());
     ASSERT_NO_FATAL_FAILURE(Start(nullptr));
-    viewer = OpenViewer(*glint_);
+    viewer = OpenViewer(*glint_, kAll.size());
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(Entries(viewer), kAll);
 }
@@ -185,7 +185,7 @@ TEST_F(ViewerPngTest, TheStoredFormatIsReadAtStartAndAnythingButPngIsBmp) {
             settings::WriteRaw(L"SaveFormat", REG_DWORD, &one, sizeof one);
         }
         ASSERT_NO_FATAL_FAILURE(Start(c.stored));
-        const HWND viewer = OpenViewer(*glint_);
+        const HWND viewer = OpenViewer(*glint_, (c.png ? kAll : kBmpOnly).size());
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(Entries(viewer), c.png ? kAll : kBmpOnly);
         CloseViewer(viewer);
@@ -194,7 +194,7 @@ TEST_F(ViewerPngTest, TheStoredFormatIsReadAtStartAndAnythingButPngIsBmp) {
 
 TEST_F(ViewerPngTest, APngFileShowsAsItsBmpTwinDoes) {
     ASSERT_NO_FATAL_FAILURE(Start(L"PNG"));
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, kAll.size());
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(Entries(viewer), kAll);
     RECT inner = PreviewOnScreen(viewer);
@@ -277,7 +277,7 @@ TEST_F(ViewerPngTest, ABrokenPngSaysWhyAsABrokenBmpDoes) {
     };
     for (const auto& c : cases) WriteBytes(directory_.File(c.name), c.bytes);
     ASSERT_NO_FATAL_FAILURE(Start(L"PNG"));
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, std::size(cases) + kAll.size());
     ASSERT_NE(viewer, nullptr);
     const std::vector<std::wstring> entries = Entries(viewer);
     ASSERT_EQ(entries.size(), std::size(cases) + kAll.size());
@@ -375,7 +375,7 @@ TEST_F(ViewerPngTest, AHundredBentPngFilesNeverEndTheProgram) {
     ::DeleteFileW(directory_.File(L"magenta.bmp").c_str());
     ::DeleteFileW(directory_.File(L"red16.png").c_str());
     ASSERT_NO_FATAL_FAILURE(Start(L"PNG"));
-    const HWND viewer = OpenViewer(*glint_);
+    const HWND viewer = OpenViewer(*glint_, names.size() + 2);
     ASSERT_NE(viewer, nullptr);
     ASSERT_EQ(Entries(viewer).size(), names.size() + 2);
     // quadrants.bmp, quadrants.png, then the bent ones.

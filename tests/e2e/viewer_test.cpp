@@ -48,7 +48,9 @@ protected:
         settings::Clear();
     }
 
-    HWND OpenViewer() { return viewer::OpenViewer(*glint_); }
+    // The viewer, its list holding `listed` names: the three ordinary .bmp
+    // files of the folder unless a test adds more.
+    HWND OpenViewer(std::size_t listed = 3) { return viewer::OpenViewer(*glint_, listed); }
 
     // The tile's colours are not all in a palette display's palette; the
     // preview's pure colours (kRed and the others) are.
@@ -93,7 +95,7 @@ TEST_F(ViewerTest, ListsTheOrdinaryBmpFilesOnceAndOpensOnce) {
     // Closed and opened anew: listed afresh.
     ::PostMessageW(viewer, WM_CLOSE, 0, 0);
     ASSERT_TRUE(WaitFor([&] { return !::IsWindow(viewer); }));
-    const HWND reopened = OpenViewer();
+    const HWND reopened = OpenViewer(4);
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(Entries(reopened).size(), 4u);
 }
@@ -170,7 +172,7 @@ TEST_F(ViewerTest, AFileThatCannotBeShownClearsThePreviewAndSaysWhy) {
     WriteBytes(directory_.File(L"notabitmap.bmp"), {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0});
     WriteBytes(directory_.File(L"vanishing.bmp"), MagentaFile());
     WriteBytes(directory_.File(L"locked.bmp"), MagentaFile());
-    const HWND viewer = OpenViewer();
+    const HWND viewer = OpenViewer(7);
     ASSERT_NE(viewer, nullptr);
     const std::vector<std::wstring> entries = Entries(viewer);
     ASSERT_EQ(entries.size(), 7u);
