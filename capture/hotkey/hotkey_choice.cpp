@@ -127,11 +127,18 @@ bool HeldKeyRule::Pressed(unsigned long long nowMs) {
     if (held_ && nowMs - since_ < kHeldBoundMs) return false;
     held_ = true;
     since_ = nowMs;
+    up_ = false;
     return true;
 }
 
 bool HeldKeyRule::Looked(unsigned long long nowMs, bool down) {
-    if (!down || nowMs - since_ >= kHeldBoundMs) held_ = false;
+    if (down) {
+        up_ = false;
+    } else if (!up_) {
+        up_ = true;
+        upSince_ = nowMs;
+    }
+    if ((up_ && nowMs - upSince_ >= kReleasedMs) || nowMs - since_ >= kHeldBoundMs) held_ = false;
     return held_;
 }
 

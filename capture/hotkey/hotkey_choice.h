@@ -75,11 +75,14 @@ std::vector<unsigned> WiderModifiers(unsigned modifiers);
 
 // One press of the hotkey is one capture: the system repeats a held key, so
 // after a press the key's further presses are not captures until it is seen
-// released. The release is looked for while the key is held; should it be
+// released. The release is looked for while the key is held, and counts once
+// the key has been up for kReleasedMs (Wine answers "up" from a cache for a
+// moment after it last said so, even for a key pressed since); should it be
 // missed, a press after kHeldBoundMs counts again, so the key is never left
 // dead.
 class HeldKeyRule {
 public:
+    static constexpr unsigned long long kReleasedMs = 60;
     static constexpr unsigned long long kHeldBoundMs = 4000;
 
     // A hotkey press at `nowMs`: whether it is a new press, to capture.
@@ -92,6 +95,8 @@ public:
 private:
     bool held_ = false;
     unsigned long long since_ = 0;
+    bool up_ = false;  // seen up since upSince_
+    unsigned long long upSince_ = 0;
 };
 
 // The window's message for a key another program holds.

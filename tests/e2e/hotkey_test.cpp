@@ -265,6 +265,34 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
         << Narrow(message);
 }
 
+// A game has the player hold Alt, Shift or Ctrl to move: the key captures
+// whatever else is held. And held, the key repeats: one press is one
+// capture however many repeats the system sends, and the next press
+// captures again.
+TEST_F(HotkeyTest, OnePressIsOneCaptureWithOtherModifiersHeldOrTheKeyRepeating) {
+    ASSERT_TRUE(GameInFront());
+    const struct {
+        const char* name;
+        std::initializer_list<WORD> modifiers;
+        int repeats;
+    } presses[] = {
+        {"with Alt held too", {VK_MENU, VK_CONTROL, VK_SHIFT}, 0},
+        {"held with 8 repeats", {VK_CONTROL, VK_SHIFT}, 8},
+        {"pressed again", {VK_CONTROL, VK_SHIFT}, 0},
+        {"with Alt held, repeating", {VK_MENU, VK_CONTROL, VK_SHIFT}, 5},
+    };
+    std::size_t captures = 0;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        ASSERT_TRUE(PressHotkey(press.modifiers, VK_F12, press.repeats));
+        ASSERT_TRUE(Saved(L"ZenthaPix" + std::to_wstring(captures) + L".bmp"));
+        ++captures;
+        ASSERT_TRUE(glint_->Settled());
+        EXPECT_EQ(directory_.Files().size(), captures);
+        EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
+    }
+}
+
 TEST_F(HotkeyTest, ASecondCopyFindsTheKeyHeldByTheFirst) {
     TempDirectory elsewhere;
     Glint second(elsewhere.path());

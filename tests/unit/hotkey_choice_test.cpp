@@ -151,17 +151,23 @@ TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
         bool down;
         bool answer;  // a capture, for a press; still waiting, for a look
     };
+    constexpr auto kUp = HeldKeyRule::kReleasedMs;
     const struct {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
         {"repeats before the release",
-         {{true, 0, true, true}, {true, 30, true, false}, {true, 60, true, false},
-          {false, 90, true, true}, {true, 95, true, false}, {false, 120, false, false},
-          {true, 200, true, true}}},
+         {{true, 0, true, true}, {true, 30, true, false}, {false, 60, true, true},
+          {true, 95, true, false}, {false, 120, false, true}, {false, 120 + kUp, false, false},
+          {true, 300, true, true}}},
         {"repeats queued behind the capture, looked at after",
          {{true, 0, true, true}, {true, 1, true, false}, {true, 2, true, false},
-          {false, 500, false, false}, {true, 600, true, true}}},
+          {false, 500, false, true}, {false, 530, false, true}, {false, 500 + kUp, false, false},
+          {true, 600, true, true}}},
+        {"up for a moment only, then down again: still held",
+         {{true, 0, true, true}, {false, 30, false, true}, {false, 60, true, true},
+          {false, 30 + kUp, false, true}, {true, 100, true, false}, {false, 130, false, true},
+          {false, 130 + kUp, false, false}}},
         {"a release missed: the bound gives the key back",
          {{true, 0, true, true}, {false, kBound - 1, true, true}, {true, kBound - 1, true, false},
           {true, kBound, true, true}}},
