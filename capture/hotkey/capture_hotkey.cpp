@@ -219,23 +219,25 @@ bool CaptureHotkey::IsMine(WPARAM id) const {
     return id == id_ || std::find(wider_.begin(), wider_.end(), id) != wider_.end();
 }
 
-// The system repeats a held key, and Wine sends a repeat or two even with
-// MOD_NOREPEAT: after a press the key is looked at until it is released, and
-// the presses meanwhile are its repeats. The repeats are posted before the
-// release, and the timer comes only once the posted messages are taken, so
-// no repeat can be taken for a new press.
+// The system repeats a held key (Wine sends the repeats as hotkeys even with
+// MOD_NOREPEAT): after a press the key is looked at until it is released,
+// and a press meanwhile with the key down is its repeat.
+bool CaptureHotkey::KeyDown() const {
+    return hotkey_ && (::GetAsyncKeyState(static_cast<int>(hotkey_->key)) & 0x8000);
+}
+
 HotkeyMessage CaptureHotkey::Pressed() {
-    if (!rule_.Pressed(::GetTickCount64())) return HotkeyMessage::Handled;
+    if (!rule_.Pressed(::GetTickCount64(), KeyDown())) return HotkeyMessage::Handled;
     if (!looking_) {
         looking_ = ::SetTimer(window_.hwnd(), kHeldKeyTimerId, kHeldKeyLookMs, nullptr) != 0;
     }
-    // With no timer there is no looking at the key: the bound gives it back.
+    // With no timer the key is looked at only at its presses; the bound
+    // gives it back.
     return HotkeyMessage::Pressed;
 }
 
 void CaptureHotkey::LookAtKey() {
-    const bool down = hotkey_ && (::GetAsyncKeyState(static_cast<int>(hotkey_->key)) & 0x8000);
-    if (rule_.Looked(::GetTickCount64(), down)) return;
+    if (rule_.Looked(::GetTickCount64(), KeyDown())) return;
     ::KillTimer(window_.hwnd(), kHeldKeyTimerId);
     looking_ = false;
 }

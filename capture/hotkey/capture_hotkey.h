@@ -84,6 +84,7 @@ private:
     bool IsMine(WPARAM id) const;
     HotkeyMessage Pressed();
     void LookAtKey();
+    bool KeyDown() const;
     // Registers `hotkey` for the main window under `id`, named on the window
     // for other copies; false, with the system's `error`, when it is not the
     // program's now (the key held before, if any, named again).

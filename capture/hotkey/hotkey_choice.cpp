@@ -108,7 +108,7 @@ std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held,
         if (!names.empty()) names += L", ";
         names += HotkeyText(taken);
     }
-    return line + L"\r\nNot with: " + names + L" (another program's)";
+    return line + L"\r\nHeld elsewhere: " + names;
 }
 
 std::vector<unsigned> WiderModifiers(unsigned modifiers) {
@@ -123,22 +123,24 @@ std::vector<unsigned> WiderModifiers(unsigned modifiers) {
     return wider;
 }
 
-bool HeldKeyRule::Pressed(unsigned long long nowMs) {
-    if (held_ && nowMs - since_ < kHeldBoundMs) return false;
-    held_ = true;
-    since_ = nowMs;
-    up_ = false;
-    return true;
+bool HeldKeyRule::Pressed(unsigned long long nowMs, bool down) {
+    // Up now, it was let go since: pressed again, whatever a look said.
+    const bool repeat = held_ && down && nowMs - since_ < kHeldBoundMs;
+    if (!repeat) {
+        held_ = true;
+        since_ = nowMs;
+        trustFrom_ = looked_ ? lastLook_ + kStaleMs : 0;
+    }
+    looked_ = true;
+    lastLook_ = nowMs;
+    return !repeat;
 }
 
 bool HeldKeyRule::Looked(unsigned long long nowMs, bool down) {
-    if (down) {
-        up_ = false;
-    } else if (!up_) {
-        up_ = true;
-        upSince_ = nowMs;
-    }
-    if ((up_ && nowMs - upSince_ >= kReleasedMs) || nowMs - since_ >= kHeldBoundMs) held_ = false;
+    const bool trusted = nowMs >= trustFrom_;
+    looked_ = true;
+    lastLook_ = nowMs;
+    if ((!down && trusted) || nowMs - since_ >= kHeldBoundMs) held_ = false;
     return held_;
 }
 

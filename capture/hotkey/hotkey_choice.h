@@ -62,7 +62,7 @@ struct HotkeyChange {
 };
 
 // The window's line on the key in force (nothing: none), and whether this
-// program could take it; the key with more modifiers held that another
+// program could take it; the keys with more modifiers held that another
 // program holds, if any, are named on a line of their own.
 std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held,
                                const std::vector<Hotkey>& takenWider = {});
@@ -74,19 +74,22 @@ std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held,
 std::vector<unsigned> WiderModifiers(unsigned modifiers);
 
 // One press of the hotkey is one capture: the system repeats a held key, so
-// after a press the key's further presses are not captures until it is seen
-// released. The release is looked for while the key is held, and counts once
-// the key has been up for kReleasedMs (Wine answers "up" from a cache for a
-// moment after it last said so, even for a key pressed since); should it be
-// missed, a press after kHeldBoundMs counts again, so the key is never left
-// dead.
+// after a press a further press with the key down is a repeat, not a
+// capture, until the key is seen released; a press with the key up counts
+// (presses queued up while a capture ran, the key let go meanwhile). The
+// release is looked for while the key is held. Wine answers a look at the
+// key from a cache for 50 ms after it last asked for the key's state, "up"
+// even for a key pressed since, so a look's "up" within kStaleMs of the last
+// look before a press does not count. Should the release be missed, a press
+// after kHeldBoundMs counts again, so the key is never left dead.
 class HeldKeyRule {
 public:
-    static constexpr unsigned long long kReleasedMs = 60;
+    static constexpr unsigned long long kStaleMs = 60;
     static constexpr unsigned long long kHeldBoundMs = 4000;
 
-    // A hotkey press at `nowMs`: whether it is a new press, to capture.
-    bool Pressed(unsigned long long nowMs);
+    // A hotkey press at `nowMs`, the key `down` now or not: whether it is a
+    // new press, to capture.
+    bool Pressed(unsigned long long nowMs, bool down);
     // The key looked at, at `nowMs`, `down` or not; whether the release is
     // still to be looked for.
     bool Looked(unsigned long long nowMs, bool down);
@@ -95,8 +98,9 @@ public:
 private:
     bool held_ = false;
     unsigned long long since_ = 0;
-    bool up_ = false;  // seen up since upSince_
-    unsigned long long upSince_ = 0;
+    bool looked_ = false;
+    unsigned long long lastLook_ = 0;
+    unsigned long long trustFrom_ = 0;  // an "up" seen before this may be stale
 };
 
 // The window's message for a key another program holds.

@@ -107,8 +107,7 @@ TEST(HotkeyChoiceTest, TheLineOnTheKeyInForce) {
     EXPECT_EQ(CurrentHotkeyLine(Hotkey{kHotkeyCtrl | kHotkeyShift, kF12}, true,
                                 {Hotkey{kHotkeyCtrl | kHotkeyAlt | kHotkeyShift, kF12},
                                  Hotkey{kHotkeyCtrl | kHotkeyShift | kHotkeyWin, kF12}}),
-              L"Now: Ctrl+Shift+F12\r\nNot with: Ctrl+Alt+Shift+F12, Ctrl+Shift+Win+F12 "
-              L"(another program's)");
+              L"Now: Ctrl+Shift+F12\r\nHeld elsewhere: Ctrl+Alt+Shift+F12, Ctrl+Shift+Win+F12");
 }
 
 TEST(HotkeyChoiceTest, WiderModifiersAreEveryStrictSupersetFewestFirst) {
@@ -141,8 +140,8 @@ TEST(HotkeyChoiceTest, WiderModifiersAreEveryStrictSupersetFewestFirst) {
     }
 }
 
-// Each step: a press (down meaning nothing) or a look at the key; what the
-// rule answers.
+// Each step: a press or a look at the key, down or up then; what the rule
+// answers.
 TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
     constexpr auto kBound = HeldKeyRule::kHeldBoundMs;
     struct Step {
@@ -151,23 +150,22 @@ TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
         bool down;
         bool answer;  // a capture, for a press; still waiting, for a look
     };
-    constexpr auto kUp = HeldKeyRule::kReleasedMs;
+    constexpr auto kStale = HeldKeyRule::kStaleMs;
     const struct {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
         {"repeats before the release",
-         {{true, 0, true, true}, {true, 30, true, false}, {false, 60, true, true},
-          {true, 95, true, false}, {false, 120, false, true}, {false, 120 + kUp, false, false},
-          {true, 300, true, true}}},
-        {"repeats queued behind the capture, looked at after",
-         {{true, 0, true, true}, {true, 1, true, false}, {true, 2, true, false},
-          {false, 500, false, true}, {false, 530, false, true}, {false, 500 + kUp, false, false},
-          {true, 600, true, true}}},
-        {"up for a moment only, then down again: still held",
-         {{true, 0, true, true}, {false, 30, false, true}, {false, 60, true, true},
-          {false, 30 + kUp, false, true}, {true, 100, true, false}, {false, 130, false, true},
-          {false, 130 + kUp, false, false}}},
+         {{true, 0, true, true}, {false, 30, true, true}, {true, 660, true, false},
+          {false, 690, true, true}, {true, 700, true, false}, {false, 720, false, false},
+          {true, 900, true, true}}},
+        {"presses queued while a capture ran, the key up when each is taken",
+         {{true, 0, false, true}, {true, 1, false, true}, {true, 2, false, true},
+          {false, 30, false, true}, {false, 2 + kStale, false, false}}},
+        {"a quick second press counts, and a look's up just after it may be stale",
+         {{true, 0, true, true}, {false, 30, false, false}, {true, 40, true, true},
+          {false, 30 + kStale - 1, false, true}, {true, 100, true, false},
+          {false, 130, true, true}, {true, 700, true, false}, {false, 730, false, false}}},
         {"a release missed: the bound gives the key back",
          {{true, 0, true, true}, {false, kBound - 1, true, true}, {true, kBound - 1, true, false},
           {true, kBound, true, true}}},
@@ -178,7 +176,7 @@ TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
         HeldKeyRule rule;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
-            const bool answer = step.press ? rule.Pressed(step.at) : rule.Looked(step.at, step.down);
+            const bool answer = step.press ? rule.Pressed(step.at, step.down) : rule.Looked(step.at, step.down);
             EXPECT_EQ(answer, step.answer) << c.name << ", step " << i;
             EXPECT_EQ(rule.Waiting(), step.press || answer) << c.name << ", step " << i;
         }
