@@ -77,15 +77,18 @@ void CaptureHotkey::HoldWider(const Hotkey& hotkey, WPARAM id, std::vector<WPARA
                              hotkey.key)) {
             held.push_back(widerId);
         } else if (::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED) {
-            // Win with some keys is the system's own, and refused quietly.
             taken.push_back(Hotkey{wider[i], hotkey.key});
         }
+        // Refused otherwise (Win with some keys is the system's own): skipped
+        // quietly, the key itself captures all the same.
     }
 }
 
 void CaptureHotkey::LetGo(WPARAM id, std::vector<WPARAM>& wider) {
     ::UnregisterHotKey(window_.hwnd(), static_cast<int>(id));
-    for (const WPARAM widerId : wider) ::UnregisterHotKey(window_.hwnd(), static_cast<int>(widerId));
+    for (const WPARAM widerId : wider) {
+        ::UnregisterHotKey(window_.hwnd(), static_cast<int>(widerId));
+    }
     wider.clear();
 }
 

@@ -176,7 +176,8 @@ TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
         HeldKeyRule rule;
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& step = c.steps[i];
-            const bool answer = step.press ? rule.Pressed(step.at, step.down) : rule.Looked(step.at, step.down);
+            const bool answer =
+                step.press ? rule.Pressed(step.at, step.down) : rule.Looked(step.at, step.down);
             EXPECT_EQ(answer, step.answer) << c.name << ", step " << i;
             EXPECT_EQ(rule.Waiting(), step.press || answer) << c.name << ", step " << i;
         }
