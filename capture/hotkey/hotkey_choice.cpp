@@ -123,24 +123,27 @@ std::vector<unsigned> WiderModifiers(unsigned modifiers) {
     return wider;
 }
 
+void HeldKeyRule::Read(unsigned long long nowMs) {
+    if (!read_ || nowMs - lastAsked_ >= kCacheMs) lastAsked_ = nowMs;
+    read_ = true;
+}
+
 bool HeldKeyRule::Pressed(unsigned long long nowMs, bool down) {
-    // Up now, it was let go since: pressed again, whatever a look said.
+    // A key down is never an answer from the cache; up now, it was let go
+    // since: pressed again.
     const bool repeat = held_ && down && nowMs - since_ < kHeldBoundMs;
     if (!repeat) {
         held_ = true;
         since_ = nowMs;
-        trustFrom_ = looked_ ? lastLook_ + kStaleMs : 0;
     }
-    looked_ = true;
-    lastLook_ = nowMs;
+    Read(nowMs);
     return !repeat;
 }
 
 bool HeldKeyRule::Looked(unsigned long long nowMs, bool down) {
-    const bool trusted = nowMs >= trustFrom_;
-    looked_ = true;
-    lastLook_ = nowMs;
-    if ((!down && trusted) || nowMs - since_ >= kHeldBoundMs) held_ = false;
+    Read(nowMs);
+    const bool sincePress = lastAsked_ >= since_;
+    if ((!down && sincePress) || nowMs - since_ >= kHeldBoundMs) held_ = false;
     return held_;
 }
 

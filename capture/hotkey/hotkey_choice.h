@@ -78,13 +78,13 @@ std::vector<unsigned> WiderModifiers(unsigned modifiers);
 // capture, until the key is seen released; a press with the key up counts
 // (presses queued up while a capture ran, the key let go meanwhile). The
 // release is looked for while the key is held. Wine answers a look at the
-// key from a cache for 50 ms after it last asked for the key's state, "up"
-// even for a key pressed since, so a look's "up" within kStaleMs of the last
-// look before a press does not count. Should the release be missed, a press
+// key from a cache for kCacheMs after it last asked for the key's state,
+// "up" even for a key pressed since, so an "up" counts only when it comes
+// from a look made since the press. Should the release be missed, a press
 // after kHeldBoundMs counts again, so the key is never left dead.
 class HeldKeyRule {
 public:
-    static constexpr unsigned long long kStaleMs = 60;
+    static constexpr unsigned long long kCacheMs = 50;
     static constexpr unsigned long long kHeldBoundMs = 4000;
 
     // A hotkey press at `nowMs`, the key `down` now or not: whether it is a
@@ -96,11 +96,13 @@ public:
     bool Waiting() const { return held_; }
 
 private:
+    // A look at `nowMs`: whether the system asked for the key then.
+    void Read(unsigned long long nowMs);
+
     bool held_ = false;
     unsigned long long since_ = 0;
-    bool looked_ = false;
-    unsigned long long lastLook_ = 0;
-    unsigned long long trustFrom_ = 0;  // an "up" seen before this may be stale
+    bool read_ = false;
+    unsigned long long lastAsked_ = 0;  // the last look the system asked for
 };
 
 // The window's message for a key another program holds.

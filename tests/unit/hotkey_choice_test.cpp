@@ -150,22 +150,25 @@ TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
         bool down;
         bool answer;  // a capture, for a press; still waiting, for a look
     };
-    constexpr auto kStale = HeldKeyRule::kStaleMs;
+    constexpr auto kCache = HeldKeyRule::kCacheMs;
     const struct {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
         {"repeats before the release",
-         {{true, 0, true, true}, {false, 30, true, true}, {true, 660, true, false},
-          {false, 690, true, true}, {true, 700, true, false}, {false, 720, false, false},
+         {{true, 0, true, true}, {false, 60, true, true}, {true, 660, true, false},
+          {false, 690, true, true}, {true, 700, true, false}, {false, 760, false, false},
           {true, 900, true, true}}},
         {"presses queued while a capture ran, the key up when each is taken",
          {{true, 0, false, true}, {true, 1, false, true}, {true, 2, false, true},
-          {false, 30, false, true}, {false, 2 + kStale, false, false}}},
-        {"a quick second press counts, and a look's up just after it may be stale",
-         {{true, 0, true, true}, {false, 30, false, false}, {true, 40, true, true},
-          {false, 30 + kStale - 1, false, true}, {true, 100, true, false},
-          {false, 130, true, true}, {true, 700, true, false}, {false, 730, false, false}}},
+          {false, 30, false, true}, {false, kCache, false, false}}},
+        {"a look answered from before the press does not release it",
+         {{true, 0, false, true}, {false, 30, false, false}, {true, 40, false, true},
+          {false, kCache - 1, false, true}, {true, kCache + 5, true, false},
+          {false, kCache + 10, true, true}, {false, 2 * kCache + 10, false, false}}},
+        {"a quick press after a release the program saw counts",
+         {{true, 0, true, true}, {false, 60, false, false}, {true, 80, true, true},
+          {false, 140, true, true}}},
         {"a release missed: the bound gives the key back",
          {{true, 0, true, true}, {false, kBound - 1, true, true}, {true, kBound - 1, true, false},
           {true, kBound, true, true}}},
