@@ -136,8 +136,8 @@ void ImageBox::SetToolTip(const std::wstring& text) {
     // it from the game and rest the pointer on the thumbnail first.
     toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                  WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_->hwnd(), nullptr,
-                                 Application::Get().Instance(), nullptr);
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form_->hwnd(),
+                                 nullptr, Application::Get().Instance(), nullptr);
     if (!toolTip_) return;
     // The mouse messages over the box reach the tooltip through the form's
     // window, which the tooltip watches.
@@ -374,8 +374,8 @@ void FileListBox::FitWidestName(const std::vector<std::wstring>& names) {
     if (!dc) return;
     // Measured in the list's own font, as it draws the names.
     const HFONT font = reinterpret_cast<HFONT>(::SendMessageW(hwnd_, WM_GETFONT, 0, 0));
-    const select_guard selected(dc.get(), font ? static_cast<HGDIOBJ>(font)
-                                               : ::GetStockObject(SYSTEM_FONT));
+    const select_guard selected(dc.get(),
+                                font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
     const int before = widest_;
     for (const std::wstring& name : names) {
         SIZE size{};

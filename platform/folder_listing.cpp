@@ -135,7 +135,6 @@ std::vector<std::wstring> FolderListing::Take(std::size_t most) {
     return batch;
 }
 
-
 void FolderListing::Abandon() {
     shared_->stop.store(true);
     // The thread ends on its own, within a name or the sort it is in.

@@ -50,7 +50,8 @@ std::wstring Unexpected(const char* what) {
     std::wstring text = L"it could not be shown";
     if (what && *what) {
         text += L" (";
-        for (const char* c = what; *c; ++c) text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+        for (const char* c = what; *c; ++c)
+            text += static_cast<wchar_t>(static_cast<unsigned char>(*c));
         text += L")";
     }
     return text;
@@ -126,9 +127,7 @@ frmPicView::frmPicView(const ImageBox& tile, bool listPng, const std::wstring& f
     File1.onSelectionChange = [this] { File1_Click(); };
 }
 
-void frmPicView::Form_Load() {
-    loader_ = std::make_unique<LatestJob>(hwnd(), kPreviewReady);
-}
+void frmPicView::Form_Load() { loader_ = std::make_unique<LatestJob>(hwnd(), kPreviewReady); }
 
 void frmPicView::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }
 
