@@ -6,7 +6,6 @@
 // not come back at the next start.
 #include "capture/hotkey/capture_hotkey.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "platform/form.h"
@@ -58,38 +57,7 @@ void CaptureHotkey::Register() {
     if (!hotkey) return;  // turned off
     unsigned long error = 0;
     registered_ = Hold(*hotkey, id_, error);
-    if (!registered_) {
-        NoteTaken(*hotkey, true);
-        return;
-    }
-    HoldWider(*hotkey, id_, wider_, takenWider_);
-}
-
-void CaptureHotkey::HoldWider(const Hotkey& hotkey, WPARAM id, std::vector<WPARAM>& held,
-                              std::vector<Hotkey>& taken) {
-    held.clear();
-    taken.clear();
-    const std::vector<unsigned> wider = WiderModifiers(hotkey.modifiers);
-    for (std::size_t i = 0; i < wider.size(); ++i) {
-        const WPARAM widerId = id * kWiderIdsPerId + 1 + i;
-        ::SetLastError(ERROR_SUCCESS);
-        if (::RegisterHotKey(window_.hwnd(), static_cast<int>(widerId), wider[i] | MOD_NOREPEAT,
-                             hotkey.key)) {
-            held.push_back(widerId);
-        } else if (::GetLastError() == ERROR_HOTKEY_ALREADY_REGISTERED) {
-            taken.push_back(Hotkey{wider[i], hotkey.key});
-        }
-        // Refused otherwise (Win with some keys is the system's own): skipped
-        // quietly, the key itself captures all the same.
-    }
-}
-
-void CaptureHotkey::LetGo(WPARAM id, std::vector<WPARAM>& wider) {
-    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(id));
-    for (const WPARAM widerId : wider) {
-        ::UnregisterHotKey(window_.hwnd(), static_cast<int>(widerId));
-    }
-    wider.clear();
+    if (!registered_) NoteTaken(*hotkey, true);
 }
 
 void CaptureHotkey::NoteTaken(const Hotkey& hotkey, bool onceOnly) {
@@ -129,12 +97,8 @@ void CaptureHotkey::NameHeld() {
 
 void CaptureHotkey::Unregister() {
     paused_ = false;
-    if (looking_) ::KillTimer(window_.hwnd(), kHeldKeyTimerId);
-    looking_ = false;
-    rule_ = HeldKeyRule();
     if (!registered_) return;
-    LetGo(id_, wider_);
-    takenWider_.clear();
+    ::UnregisterHotKey(window_.hwnd(), static_cast<int>(id_));
     registered_ = false;
     NameHeld();
 }
@@ -150,10 +114,9 @@ HotkeyChange CaptureHotkey::Change(std::optional<Hotkey> chosen) {
     // force but held by another program since the start is tried again.
     if (chosen == hotkey_ && (Held() || !chosen)) return {};
 
+    const HWND window = window_.hwnd();
     const WPARAM newId = id_ == kCaptureHotkeyId ? kCaptureHotkeyOtherId : kCaptureHotkeyId;
     const std::wstring text = chosen ? HotkeyText(*chosen) : std::wstring();
-    std::vector<WPARAM> newWider;
-    std::vector<Hotkey> newTaken;
     if (chosen) {
         unsigned long error = 0;
         if (!Hold(*chosen, newId, error)) {
@@ -164,11 +127,10 @@ HotkeyChange CaptureHotkey::Change(std::optional<Hotkey> chosen) {
             }
             return {Outcome::Failed, HotkeyNotRegisteredText(text), error};
         }
-        HoldWider(*chosen, newId, newWider, newTaken);
     }
     if (const unsigned long error = WriteSetting(settings_, kKeyCaptureHotkey, text)) {
         if (chosen) {
-            LetGo(newId, newWider);
+            ::UnregisterHotKey(window, static_cast<int>(newId));
             NameHeld();
         }
         return {Outcome::Failed, HotkeyNotStoredText(text), error};
@@ -177,16 +139,15 @@ HotkeyChange CaptureHotkey::Change(std::optional<Hotkey> chosen) {
     id_ = newId;
     hotkey_ = chosen;
     registered_ = chosen.has_value();
-    wider_ = std::move(newWider);
-    takenWider_ = std::move(newTaken);
     NameHeld();  // the new key, for a copy started later
     return {Outcome::Changed, {}, 0};
 }
 
 void CaptureHotkey::Pause(bool paused) {
+    const HWND window = window_.hwnd();
     if (paused) {
         if (!registered_) return;
-        LetGo(id_, wider_);
+        ::UnregisterHotKey(window, static_cast<int>(id_));
         registered_ = false;
         paused_ = true;
         NameHeld();
@@ -198,51 +159,16 @@ void CaptureHotkey::Pause(bool paused) {
     registered_ = Hold(*hotkey_, id_, error);
     // Another program (or another copy) took it in the meantime: told as at
     // the start, but even when told before.
-    if (!registered_) {
-        NoteTaken(*hotkey_, false);
-        return;
-    }
-    HoldWider(*hotkey_, id_, wider_, takenWider_);
+    if (!registered_) NoteTaken(*hotkey_, false);
 }
 
 HotkeyMessage CaptureHotkey::HandleMessage(UINT message, WPARAM wParam) {
-    if (message == WM_HOTKEY && IsMine(wParam)) return Pressed();
-    if (message == WM_TIMER && wParam == kHeldKeyTimerId) {
-        LookAtKey();
-        return HotkeyMessage::Handled;
-    }
+    if (message == WM_HOTKEY && wParam == id_) return HotkeyMessage::Pressed;
     if (message == kMsgCaptureHotkeyTaken) {
         TellTaken();
         return HotkeyMessage::Handled;
     }
     return HotkeyMessage::NotMine;
-}
-
-bool CaptureHotkey::IsMine(WPARAM id) const {
-    return id == id_ || std::find(wider_.begin(), wider_.end(), id) != wider_.end();
-}
-
-// The system repeats a held key (Wine sends the repeats as hotkeys even with
-// MOD_NOREPEAT): after a press the key is looked at until it is released,
-// and a press meanwhile with the key down is its repeat.
-bool CaptureHotkey::KeyDown() const {
-    return hotkey_ && (::GetAsyncKeyState(static_cast<int>(hotkey_->key)) & 0x8000);
-}
-
-HotkeyMessage CaptureHotkey::Pressed() {
-    if (!rule_.Pressed(::GetTickCount64(), KeyDown())) return HotkeyMessage::Handled;
-    if (!looking_) {
-        looking_ = ::SetTimer(window_.hwnd(), kHeldKeyTimerId, kHeldKeyLookMs, nullptr) != 0;
-    }
-    // With no timer the key is looked at only at its presses; the bound
-    // gives it back.
-    return HotkeyMessage::Pressed;
-}
-
-void CaptureHotkey::LookAtKey() {
-    if (rule_.Looked(::GetTickCount64(), KeyDown())) return;
-    ::KillTimer(window_.hwnd(), kHeldKeyTimerId);
-    looking_ = false;
 }
 
 void CaptureHotkey::TellTaken() {

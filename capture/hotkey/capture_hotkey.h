@@ -8,7 +8,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "capture/hotkey/hotkey_choice.h"
 #include "capture/hotkey/hotkey_text.h"
@@ -21,12 +20,6 @@ class Form;
 inline constexpr WPARAM kCaptureHotkeyId = 1;
 // The id a new key is held under while the old one is still held.
 inline constexpr WPARAM kCaptureHotkeyOtherId = 2;
-// The key with more modifiers held is registered too, under ids of its own
-// for each of the two: id * 16 + 1 on.
-inline constexpr WPARAM kWiderIdsPerId = 16;
-// The main window's timer that looks for the key's release after a press.
-inline constexpr UINT_PTR kHeldKeyTimerId = 0x4B31;
-inline constexpr UINT kHeldKeyLookMs = 30;
 // Posted at start when the hotkey is taken, so the notice comes once the
 // window is on the screen.
 inline constexpr UINT kMsgCaptureHotkeyTaken = WM_APP + 1;
@@ -58,9 +51,6 @@ public:
     // (or has let it go only while it is being chosen).
     std::optional<Hotkey> Current() const { return hotkey_; }
     bool Held() const { return registered_ || paused_; }
-    // The key with more modifiers held that another program holds, so
-    // pressed so it does not capture.
-    const std::vector<Hotkey>& TakenWider() const { return takenWider_; }
     // While the user chooses a key, the key in force is let go, so pressed it
     // reaches the window choosing instead of capturing; then it is taken again.
     void Pause(bool paused);
@@ -69,22 +59,10 @@ public:
     // stored, so on any failure the old one stays.
     HotkeyChange Change(std::optional<Hotkey> chosen);
 
-    // The key's press, and the notice that it is taken. A press is taken
-    // once: while the key is held, its repeats are not presses.
+    // The key's press, and the notice that it is taken.
     HotkeyMessage HandleMessage(UINT message, WPARAM wParam);
 
 private:
-    // Registers each wider key of `hotkey` under the ids of `id`, the ids
-    // registered in `held`; one the system refuses is skipped, and kept in
-    // `taken` when another program holds it.
-    void HoldWider(const Hotkey& hotkey, WPARAM id, std::vector<WPARAM>& held,
-                   std::vector<Hotkey>& taken);
-    // Lets go of the key under `id` and its wider keys `wider`.
-    void LetGo(WPARAM id, std::vector<WPARAM>& wider);
-    bool IsMine(WPARAM id) const;
-    HotkeyMessage Pressed();
-    void LookAtKey();
-    bool KeyDown() const;
     // Registers `hotkey` for the main window under `id`, named on the window
     // for other copies; false, with the system's `error`, when it is not the
     // program's now (the key held before, if any, named again).
@@ -104,10 +82,6 @@ private:
     std::optional<Hotkey> hotkey_;
     // Two ids take turns, so a new key is held before the old one goes.
     WPARAM id_ = kCaptureHotkeyId;
-    std::vector<WPARAM> wider_;
-    std::vector<Hotkey> takenWider_;
-    HeldKeyRule rule_;
-    bool looking_ = false;
     // The key that is taken, until the user has been told, and whether
     // another copy of this program holds it.
     std::wstring takenText_;

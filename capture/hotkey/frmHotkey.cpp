@@ -32,7 +32,7 @@ void frmHotkey::Form_Load() {
     const auto hotkey = hotkey_.Current();
     shown_ = hotkey ? HotkeyControlValue(*hotkey) : 0;
     hkyCapture.SetValue(shown_);
-    lblCurrent.SetCaption(CurrentHotkeyLine(hotkey, hotkey_.Held(), hotkey_.TakenWider()));
+    lblCurrent.SetCaption(CurrentHotkeyLine(hotkey, hotkey_.Held()));
 }
 
 void frmHotkey::Form_Paint() { TileBackdrop(*this, tile_, backdrop_); }

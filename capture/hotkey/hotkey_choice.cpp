@@ -1,7 +1,6 @@
 #include "capture/hotkey/hotkey_choice.h"
 
 #include <array>
-#include <bit>
 
 namespace glint {
 
@@ -97,54 +96,11 @@ std::optional<std::wstring> HotkeyRefusal(Hotkey hotkey) {
     return std::nullopt;
 }
 
-std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held,
-                               const std::vector<Hotkey>& takenWider) {
+std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held) {
     if (!hotkey) return L"Now: none";
     std::wstring line = L"Now: " + HotkeyText(*hotkey);
-    if (!held) return line + L", in use by another program";
-    if (takenWider.empty()) return line;
-    std::wstring names;
-    for (const Hotkey& taken : takenWider) {
-        if (!names.empty()) names += L", ";
-        names += HotkeyText(taken);
-    }
-    return line + L"\r\nHeld elsewhere: " + names;
-}
-
-std::vector<unsigned> WiderModifiers(unsigned modifiers) {
-    constexpr unsigned kAll = kHotkeyAlt | kHotkeyCtrl | kHotkeyShift | kHotkeyWin;
-    modifiers &= kAll;
-    std::vector<unsigned> wider;
-    for (int count = std::popcount(modifiers) + 1; count <= 4; ++count) {
-        for (unsigned set = 0; set <= kAll; ++set) {
-            if ((set & modifiers) == modifiers && std::popcount(set) == count) wider.push_back(set);
-        }
-    }
-    return wider;
-}
-
-void HeldKeyRule::Read(unsigned long long nowMs) {
-    if (!read_ || nowMs - lastAsked_ >= kCacheMs) lastAsked_ = nowMs;
-    read_ = true;
-}
-
-bool HeldKeyRule::Pressed(unsigned long long nowMs, bool down) {
-    // A key down is never an answer from the cache; up now, it was let go
-    // since: pressed again.
-    const bool repeat = held_ && down && nowMs - since_ < kHeldBoundMs;
-    if (!repeat) {
-        held_ = true;
-        since_ = nowMs;
-    }
-    Read(nowMs);
-    return !repeat;
-}
-
-bool HeldKeyRule::Looked(unsigned long long nowMs, bool down) {
-    Read(nowMs);
-    const bool sincePress = lastAsked_ >= since_;
-    if ((!down && sincePress) || nowMs - since_ >= kHeldBoundMs) held_ = false;
-    return held_;
+    if (!held) line += L", in use by another program";
+    return line;
 }
 
 std::wstring HotkeyTakenText(std::wstring_view keyText) {

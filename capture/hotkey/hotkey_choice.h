@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "capture/hotkey/hotkey_text.h"
 
@@ -62,48 +61,8 @@ struct HotkeyChange {
 };
 
 // The window's line on the key in force (nothing: none), and whether this
-// program could take it; the keys with more modifiers held that another
-// program holds, if any, are named on a line of their own.
-std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held,
-                               const std::vector<Hotkey>& takenWider = {});
-
-// Every set of Ctrl, Alt, Shift and Win with more modifiers than `modifiers`,
-// fewest first: the key is registered with each of them too, so it captures
-// whatever other modifier the game has the player hold. k modifiers give
-// 2^(4-k)-1 of them.
-std::vector<unsigned> WiderModifiers(unsigned modifiers);
-
-// One press of the hotkey is one capture: the system repeats a held key, so
-// after a press a further press with the key down is a repeat, not a
-// capture, until the key is seen released; a press with the key up counts
-// (presses queued up while a capture ran, the key let go meanwhile). The
-// release is looked for while the key is held. Wine answers a look at the
-// key from a cache for kCacheMs after it last asked for the key's state,
-// "up" even for a key pressed since, so an "up" counts only when it comes
-// from a look made since the press. Should the release be missed, a press
-// after kHeldBoundMs counts again, so the key is never left dead.
-class HeldKeyRule {
-public:
-    static constexpr unsigned long long kCacheMs = 50;
-    static constexpr unsigned long long kHeldBoundMs = 4000;
-
-    // A hotkey press at `nowMs`, the key `down` now or not: whether it is a
-    // new press, to capture.
-    bool Pressed(unsigned long long nowMs, bool down);
-    // The key looked at, at `nowMs`, `down` or not; whether the release is
-    // still to be looked for.
-    bool Looked(unsigned long long nowMs, bool down);
-    bool Waiting() const { return held_; }
-
-private:
-    // A look at `nowMs`: whether the system asked for the key then.
-    void Read(unsigned long long nowMs);
-
-    bool held_ = false;
-    unsigned long long since_ = 0;
-    bool read_ = false;
-    unsigned long long lastAsked_ = 0;  // the last look the system asked for
-};
+// program could take it.
+std::wstring CurrentHotkeyLine(std::optional<Hotkey> hotkey, bool held);
 
 // The window's message for a key another program holds.
 std::wstring HotkeyTakenText(std::wstring_view keyText);

@@ -223,12 +223,10 @@ bool HotkeyIsTaken(UINT modifiers, UINT key);
 // with the reason reported (ReportKeyProblemsWith), when they were not.
 bool PressKeys(std::initializer_list<WORD> keys);
 // A hotkey as a player presses it, the pointer resting on the window in
-// front: the modifiers and the key pressed, then released in reverse; held
-// for `repeats` repeats of the key before its release. False, with the
-// reason reported, when the keys (every repeat) were not pressed, or (a
-// stand-in in front, with the keyboard, no repeats) the key reached the
-// stand-in itself.
-bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key, int repeats = 0);
+// front: the modifiers and the key pressed, then released in reverse. False,
+// with the reason reported, when the keys were not pressed, or (a stand-in
+// in front, with the keyboard) the key reached the stand-in itself.
+bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key);
 // Where the reasons for keys not pressed go; standard error until set.
 void ReportKeyProblemsWith(void (*report)(const std::string& problem));
 // A real left click at a point of the screen; false when the pointer did not

@@ -265,34 +265,6 @@ TEST_F(HotkeyTest, AFailedCaptureIsToldWhenTheMainWindowIsNextActivated) {
         << Narrow(message);
 }
 
-// A game has the player hold Alt, Shift or Ctrl to move: the key captures
-// whatever else is held. And held, the key repeats: one press is one
-// capture however many repeats the system sends. (The hold comes last: the
-// program learns of a release only at its next look at the key, and a press
-// at once after it is no part of this.)
-TEST_F(HotkeyTest, OnePressIsOneCaptureWithOtherModifiersHeldOrTheKeyRepeating) {
-    ASSERT_TRUE(GameInFront());
-    const struct {
-        const char* name;
-        std::initializer_list<WORD> modifiers;
-        int repeats;
-    } presses[] = {
-        {"with Alt held too", {VK_MENU, VK_CONTROL, VK_SHIFT}, 0},
-        {"pressed again, without Alt", {VK_CONTROL, VK_SHIFT}, 0},
-        {"held with 8 repeats", {VK_CONTROL, VK_SHIFT}, 8},
-    };
-    std::size_t captures = 0;
-    for (const auto& press : presses) {
-        SCOPED_TRACE(press.name);
-        ASSERT_TRUE(PressHotkey(press.modifiers, VK_F12, press.repeats));
-        ASSERT_TRUE(Saved(L"ZenthaPix" + std::to_wstring(captures) + L".bmp"));
-        ++captures;
-        ASSERT_TRUE(glint_->Settled());
-        EXPECT_EQ(directory_.Files().size(), captures);
-        EXPECT_TRUE(standIn_->HasForegroundAndKeyboard());
-    }
-}
-
 TEST_F(HotkeyTest, ASecondCopyFindsTheKeyHeldByTheFirst) {
     TempDirectory elsewhere;
     Glint second(elsewhere.path());

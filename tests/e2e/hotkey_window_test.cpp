@@ -158,7 +158,6 @@ TEST_F(HotkeyWindowTest, ShowsItsDesignOverTheBackdropAndItsLongestTextsFit) {
     const std::pair<const glint::ControlDesign*, const wchar_t*> texts[] = {
         {&prompt, prompt.caption},
         {&current, L"Now: Ctrl+Alt+Shift+Win+PrintScreen, in use by another program"},
-        {&current, L"Now: Ctrl+Shift+PrintScreen\r\nHeld elsewhere: Ctrl+Alt+Shift+PrintScreen"},
     };
     glint::window_dc screen(nullptr);
     for (const auto& [row, text] : texts) {
@@ -175,35 +174,6 @@ TEST_F(HotkeyWindowTest, ShowsItsDesignOverTheBackdropAndItsLongestTextsFit) {
     }
 }
 
-// The key with Alt held too is another program's: the key is held all the
-// same, quietly, and the window names the one it does not capture with.
-TEST_F(HotkeyWindowTest, AWiderKeyAnotherProgramHoldsIsNamedOnALineOfItsOwn) {
-    if (DisplayDepth() < 16) {
-        GTEST_SKIP() << "a palette display shows the tiles and the text in its nearest colours";
-    }
-    CloseGlint();
-    HeldHotkey held(kCtrlShift | MOD_ALT, VK_F12);
-    ASSERT_TRUE(held.held());
-    StartGlint();
-    ASSERT_TRUE(glint_->Settled());
-    EXPECT_EQ(glint_->FindDialog(), nullptr) << "no notice for a wider key";
-    EXPECT_TRUE(HotkeyIsTaken(kCtrlShift, VK_F12));
-    const auto tile = ShippedTile();
-    ASSERT_TRUE(tile);
-    const HWND window = OpenWindow();
-    ASSERT_NE(window, nullptr);
-    const auto rows =
-        RowsAsLoaded(L"Now: Ctrl+Shift+F12\r\nHeld elsewhere: Ctrl+Alt+Shift+F12");
-    std::string problem = "never looked";
-    WaitFor([&] {
-        const Pixels seen = GrabScreen(ClientOnScreen(window));
-        problem = Differences(seen, RenderDesign(rows, seen.width, seen.height, *tile, {},
-                                                 DisplayDpi()));
-        return problem.empty();
-    });
-    EXPECT_EQ(problem, "");
-}
-
 TEST_F(HotkeyWindowTest, AKeyChosenCapturesAtOnceAndAfterARestartAndTheOldOneIsLetGo) {
     HWND window = OpenWindow();
     ASSERT_NE(window, nullptr);
@@ -216,8 +186,6 @@ TEST_F(HotkeyWindowTest, AKeyChosenCapturesAtOnceAndAfterARestartAndTheOldOneIsL
     EXPECT_EQ(settings::Read(L"CaptureHotkey"), L"Ctrl+Shift+F11");
     EXPECT_TRUE(HotkeyIsTaken(kCtrlShift, VK_F11)) << "the new key is held";
     EXPECT_FALSE(HotkeyIsTaken(kCtrlShift, VK_F12)) << "the old one is let go";
-    EXPECT_TRUE(HotkeyIsTaken(kCtrlShift | MOD_ALT, VK_F11)) << "with Alt held too";
-    EXPECT_FALSE(HotkeyIsTaken(kCtrlShift | MOD_ALT, VK_F12)) << "the old one's wider keys too";
 
     ASSERT_TRUE(GameInFront());
     ASSERT_TRUE(PressHotkey({VK_CONTROL, VK_SHIFT}, VK_F11));

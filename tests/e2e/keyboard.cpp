@@ -7,7 +7,6 @@
 // the window in front as a plain key.
 #include "glint_process.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
@@ -84,7 +83,6 @@ class KeyWatch {
 public:
     KeyWatch() {
         released_.clear();
-        pressed_.clear();
         hook_ = ::SetWindowsHookExW(WH_KEYBOARD_LL, Seen, ::GetModuleHandleW(nullptr), 0);
     }
     ~KeyWatch() {
@@ -101,9 +99,6 @@ public:
         }
         return true;
     }
-    std::size_t TimesPressed(WORD key) const {
-        return static_cast<std::size_t>(std::count(pressed_.begin(), pressed_.end(), key));
-    }
 
 private:
     // The left and right keys are one to the tests.
@@ -118,18 +113,16 @@ private:
     static LRESULT CALLBACK Seen(int code, WPARAM message, LPARAM data) {
         if (code == HC_ACTION) {
             const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-            (key->flags & LLKHF_UP ? released_ : pressed_).push_back(Either(key->vkCode));
+            if (key->flags & LLKHF_UP) released_.push_back(Either(key->vkCode));
         }
         return ::CallNextHookEx(nullptr, code, message, data);
     }
 
     static std::vector<WORD> released_;
-    static std::vector<WORD> pressed_;
     HHOOK hook_ = nullptr;
 };
 
 std::vector<WORD> KeyWatch::released_;
-std::vector<WORD> KeyWatch::pressed_;
 
 bool Exists(const std::wstring& path) {
     return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -189,9 +182,7 @@ bool AskPresser(const std::wstring& folder, const std::string& body, const std::
 }
 
 // `inFront` tells whether the window in front had the X keyboard for them.
-// `repeats`: further presses of the last key before its release.
-bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, int repeats,
-                    bool& inFront) {
+bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, bool& inFront) {
     std::string line;
     for (WORD key : keys) {
         const std::string name = XKeyName(key);
@@ -209,8 +200,7 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, i
         ::GetPropW(::GetForegroundWindow(), L"__wine_x11_whole_window"));
     std::string why;
     inFront = false;
-    const std::string repeat = repeats ? "repeat " + std::to_string(repeats) + "\n" : "";
-    if (!AskPresser(folder, "window " + std::to_string(window) + "\nkeys " + line + "\n" + repeat,
+    if (!AskPresser(folder, "window " + std::to_string(window) + "\nkeys " + line + "\n",
                     "the keys " + line, why)) {
         return false;
     }
@@ -219,12 +209,6 @@ bool PressOnDisplay(const std::wstring& folder, const std::vector<WORD>& keys, i
     if (!WaitFor([&] { return watch.SawReleased(keys); }, 10s)) {
         return Fail("the X server pressed " + line + ", but within 10 s the system did not "
                     "take all their releases" + (why.empty() ? "" : "; " + why));
-    }
-    // The repeats come before the release, so the system has them all now.
-    const std::size_t presses = watch.TimesPressed(keys.back());
-    if (presses < static_cast<std::size_t>(repeats) + 1) {
-        return Fail("the system took " + std::to_string(presses) + " presses of " +
-                    XKeyName(keys.back()) + ", not " + std::to_string(repeats + 1));
     }
     return true;
 }
@@ -250,21 +234,19 @@ INPUT KeyInput(WORD key, DWORD flags) {
     return input;
 }
 
-bool SendKeys(const std::vector<WORD>& keys, int repeats, bool& inFront) {
+bool SendKeys(const std::vector<WORD>& keys, bool& inFront) {
     inFront = true;
     std::vector<INPUT> inputs;
     for (WORD key : keys) inputs.push_back(KeyInput(key, 0));
-    for (int i = 0; i < repeats; ++i) inputs.push_back(KeyInput(keys.back(), 0));
     for (auto it = keys.end(); it != keys.begin();) inputs.push_back(KeyInput(*--it, KEYEVENTF_KEYUP));
     const UINT sent = ::SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
     if (sent != inputs.size()) return Fail("SendInput failed: " + ErrorText(::GetLastError()));
     return true;
 }
 
-bool Press(const std::vector<WORD>& keys, bool& inFront, int repeats = 0) {
+bool Press(const std::vector<WORD>& keys, bool& inFront) {
     const std::wstring folder = KeysFolder();
-    return folder.empty() ? SendKeys(keys, repeats, inFront)
-                          : PressOnDisplay(folder, keys, repeats, inFront);
+    return folder.empty() ? SendKeys(keys, inFront) : PressOnDisplay(folder, keys, inFront);
 }
 
 INT_PTR CountOn(HWND window, const wchar_t* property) {
@@ -351,7 +333,7 @@ bool PressKeys(std::initializer_list<WORD> keys) {
     return Press(std::vector<WORD>(keys), inFront);
 }
 
-bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key, int repeats) {
+bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key) {
     const HWND front = ::GetForegroundWindow();
     // The player's pointer rests on the game: it moves there, a pixel aside
     // and back, even when it is there already (Wine held keys sent from
@@ -371,7 +353,7 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key, int repeats) {
     std::vector<WORD> keys(modifiers);
     keys.push_back(key);
     bool inFront = false;
-    if (!Press(keys, inFront, repeats)) return false;
+    if (!Press(keys, inFront)) return false;
     // A stand-in without the X keyboard (Wine unmaps a window off every
     // monitor) is not given the keys, whatever comes of them.
     if (!IsStandIn(front) || modifiers.size() == 0 || !inFront) return true;
@@ -383,9 +365,7 @@ bool PressHotkey(std::initializer_list<WORD> modifiers, WORD key, int repeats) {
                     std::to_string(CountOn(front, kKeyUpsProperty) - ups) + " of " +
                     std::to_string(modifierCount) + " came");
     }
-    // The system hands repeats to the window in front, even those of a hotkey.
-    if (repeats == 0 && CountOn(front, kKeyDownsProperty) > downs &&
-        CountOn(front, kLastKeyDownProperty) == key) {
+    if (CountOn(front, kKeyDownsProperty) > downs && CountOn(front, kLastKeyDownProperty) == key) {
         return Fail("the key " + Hex(key) + " reached the stand-in in front: it was not taken "
                     "as the hotkey");
     }

@@ -7,10 +7,7 @@ extension, for the end-to-end tests under Wine.
 Until it is stopped, it takes every NAME.keys that appears in FOLDER: a line
 "window ID" naming the X window to give the keyboard to first (0 for none),
 then a line "keys NAME..." of X key names (Control_L Shift_L F12), pressed in
-that order and released in reverse, with an optional line "repeat N": the
-last key held until the X server has repeated it N times (its own
-auto-repeat, at its delay and rate: a second press of a key that is down is
-dropped by the server), or instead a line "pointer STEP..." of
+that order and released in reverse, or instead a line "pointer STEP..." of
 pointer moves "m:X:Y" (root coordinates, which are the Wine desktop's),
 left-button presses "d" and releases "u" and right-button presses "D" and
 releases "U", done in that order; then a line
@@ -58,9 +55,6 @@ class XTestKeyboard:
         self.x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.xtst.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [
             ctypes.POINTER(ctypes.c_int)] * 4
-        self.x11.XkbGetAutoRepeatRate.argtypes = [
-            ctypes.c_void_p, ctypes.c_uint, ctypes.POINTER(ctypes.c_uint),
-            ctypes.POINTER(ctypes.c_uint)]
         self.xtst.XTestFakeKeyEvent.argtypes = [
             ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeMotionEvent.argtypes = [
@@ -107,31 +101,16 @@ class XTestKeyboard:
             raise ValueError("the X keyboard has no key for %r" % name)
         return code
 
-    def press(self, names, repeats=0):
+    def press(self, names):
         codes = [self.keycode(name) for name in names]
         if not codes:
             raise ValueError("no keys to press")
-        if repeats < 0:
-            raise ValueError("a key cannot repeat %d times" % repeats)
         for code in codes:
             self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        if repeats:
-            self.x11.XSync(self.display, 0)
-            self.hold(repeats)
         for code in reversed(codes):
             self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XSync(self.display, 0)
 
-
-    def hold(self, repeats):
-        """Waits while the keys are down until the server has repeated the
-        last one `repeats` times, and half an interval more."""
-        use_core_keyboard = 0x100
-        delay, interval = ctypes.c_uint(), ctypes.c_uint()
-        if not self.x11.XkbGetAutoRepeatRate(self.display, use_core_keyboard,
-                                             ctypes.byref(delay), ctypes.byref(interval)):
-            raise RuntimeError("the X server did not tell its auto-repeat rate")
-        time.sleep((delay.value + interval.value * (repeats + 0.5)) / 1000.0)
 
     def pointer(self, steps):
         """Moves the pointer ("m:X:Y", root coordinates), presses ("d") or
@@ -185,7 +164,7 @@ def serve(folder):
                 if "pointer" in lines:
                     keyboard.pointer(lines["pointer"].split())
                 else:
-                    keyboard.press(lines.get("keys", "").split(), int(lines.get("repeat", "0")))
+                    keyboard.press(lines.get("keys", "").split())
                 answer(stem, ".done", note)
             except Exception as problem:  # the test reads why
                 answer(stem, ".error", "%s: %s" % (type(problem).__name__, problem))

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <string>
-#include <vector>
 
 namespace glint {
 namespace {
@@ -104,87 +102,6 @@ TEST(HotkeyChoiceTest, TheLineOnTheKeyInForce) {
     EXPECT_EQ(CurrentHotkeyLine(Hotkey{kHotkeyCtrl | kHotkeyShift, kF12}, true),
               L"Now: Ctrl+Shift+F12");
     EXPECT_EQ(CurrentHotkeyLine(Hotkey{0, 0x13}, false), L"Now: Pause, in use by another program");
-    EXPECT_EQ(CurrentHotkeyLine(Hotkey{kHotkeyCtrl | kHotkeyShift, kF12}, true,
-                                {Hotkey{kHotkeyCtrl | kHotkeyAlt | kHotkeyShift, kF12},
-                                 Hotkey{kHotkeyCtrl | kHotkeyShift | kHotkeyWin, kF12}}),
-              L"Now: Ctrl+Shift+F12\r\nHeld elsewhere: Ctrl+Alt+Shift+F12, Ctrl+Shift+Win+F12");
-}
-
-TEST(HotkeyChoiceTest, WiderModifiersAreEveryStrictSupersetFewestFirst) {
-    const struct {
-        unsigned modifiers;
-        std::vector<unsigned> wider;
-    } cases[] = {
-        {kHotkeyCtrl | kHotkeyAlt | kHotkeyShift | kHotkeyWin, {}},
-        {kHotkeyCtrl | kHotkeyShift,
-         {kHotkeyCtrl | kHotkeyShift | kHotkeyAlt, kHotkeyCtrl | kHotkeyShift | kHotkeyWin,
-          kHotkeyCtrl | kHotkeyShift | kHotkeyAlt | kHotkeyWin}},
-        {kHotkeyAlt | kHotkeyCtrl | kHotkeyShift,
-         {kHotkeyAlt | kHotkeyCtrl | kHotkeyShift | kHotkeyWin}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(WiderModifiers(c.modifiers), c.wider) << c.modifiers;
-
-    for (unsigned modifiers = 0; modifiers < 16; ++modifiers) {
-        const std::vector<unsigned> wider = WiderModifiers(modifiers);
-        const int k = std::popcount(modifiers);
-        EXPECT_EQ(wider.size(), (1u << (4 - k)) - 1) << modifiers;
-        for (std::size_t i = 0; i < wider.size(); ++i) {
-            EXPECT_EQ(wider[i] & modifiers, modifiers) << modifiers;
-            EXPECT_NE(wider[i], modifiers);
-            EXPECT_LT(wider[i], 16u);
-            if (i > 0) {
-                EXPECT_LE(std::popcount(wider[i - 1]), std::popcount(wider[i]));
-            }
-            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(wider[i], wider[j]);
-        }
-    }
-}
-
-// Each step: a press or a look at the key, down or up then; what the rule
-// answers.
-TEST(HotkeyChoiceTest, OnePressIsOneCaptureWhateverTheRepeats) {
-    constexpr auto kBound = HeldKeyRule::kHeldBoundMs;
-    struct Step {
-        bool press;
-        unsigned long long at;
-        bool down;
-        bool answer;  // a capture, for a press; still waiting, for a look
-    };
-    constexpr auto kCache = HeldKeyRule::kCacheMs;
-    const struct {
-        const char* name;
-        std::vector<Step> steps;
-    } cases[] = {
-        {"repeats before the release",
-         {{true, 0, true, true}, {false, 60, true, true}, {true, 660, true, false},
-          {false, 690, true, true}, {true, 700, true, false}, {false, 760, false, false},
-          {true, 900, true, true}}},
-        {"presses queued while a capture ran, the key up when each is taken",
-         {{true, 0, false, true}, {true, 1, false, true}, {true, 2, false, true},
-          {false, 30, false, true}, {false, kCache, false, false}}},
-        {"a look answered from before the press does not release it",
-         {{true, 0, false, true}, {false, 30, false, false}, {true, 40, false, true},
-          {false, kCache - 1, false, true}, {true, kCache + 5, true, false},
-          {false, kCache + 10, true, true}, {false, 2 * kCache + 10, false, false}}},
-        {"a quick press after a release the program saw counts",
-         {{true, 0, true, true}, {false, 60, false, false}, {true, 80, true, true},
-          {false, 140, true, true}}},
-        {"a release missed: the bound gives the key back",
-         {{true, 0, true, true}, {false, kBound - 1, true, true}, {true, kBound - 1, true, false},
-          {true, kBound, true, true}}},
-        {"held past the bound and looked at: no longer waited for",
-         {{true, 0, true, true}, {false, kBound, true, false}, {true, kBound + 30, true, true}}},
-    };
-    for (const auto& c : cases) {
-        HeldKeyRule rule;
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
-            const Step& step = c.steps[i];
-            const bool answer =
-                step.press ? rule.Pressed(step.at, step.down) : rule.Looked(step.at, step.down);
-            EXPECT_EQ(answer, step.answer) << c.name << ", step " << i;
-            EXPECT_EQ(rule.Waiting(), step.press || answer) << c.name << ", step " << i;
-        }
-    }
 }
 
 TEST(HotkeyChoiceTest, ChangeMessagesNameTheKey) {
