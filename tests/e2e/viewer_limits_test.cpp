@@ -327,7 +327,8 @@ double SlowestAnswerUntil(HWND main, const std::function<bool()>& done,
 TEST_F(ViewerLimitsTest, AHundredThousandFilesAreListedWhileTheMainWindowAnswers) {
     // Making the files takes Wine minutes, and the listing owes nothing to
     // the display: it is measured in one set-up.
-    if (DisplayDepth() != 24 || DisplayDpi() != 96) {
+    // (A 24-bit display reports 32 bits a pixel.)
+    if (DisplayDepth() < 24 || DisplayDpi() != 96) {
         GTEST_SKIP() << "the listing is measured once, on the 24-bit display at 96 dpi";
     }
     // Zen0.bmp, Zen0.png, Zen1.bmp, ... in reading order; empty, since
