@@ -78,6 +78,15 @@ bool Listed(HWND viewer, std::size_t listed) {
 
 HWND List(HWND viewer) { return ::FindWindowExW(viewer, nullptr, L"ListBox", nullptr); }
 
+void Select(HWND viewer, int index) {
+    if (index == 0) {
+        PressKeys({VK_HOME});
+        return;
+    }
+    ::SendMessageW(List(viewer), LB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
+    PressKeys({VK_DOWN});
+}
+
 std::vector<std::wstring> Entries(HWND viewer) {
     std::vector<std::wstring> entries;
     const HWND list = List(viewer);

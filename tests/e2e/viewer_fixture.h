@@ -37,6 +37,8 @@ bool Listed(HWND viewer, std::size_t listed);
 HWND List(HWND viewer);
 std::vector<std::wstring> Entries(HWND viewer);
 int Selected(HWND viewer);
+// Selects entry `index` with the keyboard, as a user moving down the list.
+void Select(HWND viewer, int index);
 // The preview box on the screen, border included, at its size from the
 // first selection on (or its first size).
 RECT PreviewOnScreen(HWND viewer, bool first = false);

@@ -90,14 +90,6 @@ protected:
         glint_ = std::make_unique<Glint>(directory.path());
         ASSERT_TRUE(glint_->Started()) << glint_->StartProblem();
     }
-    static void Select(HWND viewer, int index) {
-        if (index == 0) {
-            PressKeys({VK_HOME});
-            return;
-        }
-        ::SendMessageW(List(viewer), LB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
-        PressKeys({VK_DOWN});
-    }
     // The peak working set, in bytes, of a fresh program that has shown
     // `name`, the only file of its folder.
     double PeakWhileShowing(const wchar_t* name, const Bytes& file, std::uint32_t colour) {

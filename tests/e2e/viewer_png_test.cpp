@@ -113,15 +113,6 @@ protected:
         glint_ = std::make_unique<Glint>(directory_.path());
         ASSERT_TRUE(glint_->Started()) << glint_->StartProblem();
     }
-    // Selects entry `index` with the keyboard, as a user moving down the list.
-    static void Select(HWND viewer, int index) {
-        if (index == 0) {
-            PressKeys({VK_HOME});
-            return;
-        }
-        ::SendMessageW(List(viewer), LB_SETCURSEL, static_cast<WPARAM>(index - 1), 0);
-        PressKeys({VK_DOWN});
-    }
     void CloseViewer(HWND viewer) {
         ::PostMessageW(viewer, WM_CLOSE, 0, 0);
         ASSERT_TRUE(WaitFor([&] { return !::IsWindow(viewer); }));
